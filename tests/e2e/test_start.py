@@ -1,0 +1,58 @@
+"""The program starts: its window, and the start page forwarding it to the game."""
+
+import bed
+
+GAME_GREEN = "#2e7d32"  # the test game's background
+
+
+class StartUp(bed.BedTestCase):
+    """One start of the program, looked at from outside."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.program = cls.bed.start()
+        cls.first_request = cls.bed.web.wait_request(cls.bed.game_url)
+        cls.loaded = cls.bed.web.wait_report(page="game", event="load")
+        cls.window = cls.program.window()
+        cls.geometry = cls.bed.geometry(cls.window)
+
+    def test_start_page_forwards_to_the_game(self):
+        self.assertEqual(self.loaded["href"], self.bed.game_url)
+        self.assertEqual(self.bed.web.requests_for(self.bed.game_host)[0]["path"], "/")
+        view = bed.view_box(self.geometry, self.loaded["width"], self.loaded["height"])
+        left, top, right, bottom = view
+        self.bed.wait_for_screen("game", lambda shot: all(
+            shot.pixel(x, y) == GAME_GREEN
+            for x, y in ((left + 5, top + 5), (right - 5, bottom - 5), (left + 5, bottom - 5))))
+        self.assertEqual(self.bed.opened(), [], "nothing went to the browser")
+
+    def test_window_title_and_inner_size(self):
+        self.assertEqual(self.bed.x("xdotool", "getwindowname", str(self.window)).strip(),
+                         "Corvadel")
+        self.assertEqual((self.loaded["width"], self.loaded["height"]), (1280, 800))
+        x, y, width, height = self.geometry
+        self.assertEqual(width, 1280)
+        self.assertGreaterEqual(height, 800)
+
+    def test_window_is_centred(self):
+        x, y, width, height = self.geometry
+        screen_width, screen_height = bed.SCREEN
+        self.assertLessEqual(abs(x - (screen_width - width) // 2), 1, self.geometry)
+        self.assertLessEqual(abs(y - (screen_height - height) // 2), 1, self.geometry)
+
+    def test_window_cannot_shrink_below_800_by_600(self):
+        menu_bar = self.geometry[3] - self.loaded["height"]
+        for asked, expected in (((400, 300), (800, 600)), ((1000, 700), (1000, 700)),
+                                ((700, 900), (800, 900))):
+            with self.subTest(asked=asked):
+                mark = self.bed.web.mark()
+                self.bed.resize(self.window, *asked)
+                _, _, width, height = self.bed.settled_geometry(self.window)
+                self.assertEqual((width, height - menu_bar), expected)
+                self.bed.web.wait_report(mark, page="game", event="resize",
+                                         width=expected[0], height=expected[1])
+
+
+if __name__ == "__main__":
+    bed.main()
