@@ -1,0 +1,61 @@
+# The commands a newcomer needs: `make run` and `make test`.
+BUILD_DIR := build
+PROGRAM := $(BUILD_DIR)/src/corvadel-desktop
+FUZZ_SECONDS ?= 60
+
+# Everything building, running, testing and benchmarking needs, from Debian.
+BUILD_PACKAGES := cmake g++ make pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev \
+  nlohmann-json3-dev libicu-dev libgtest-dev libbenchmark-dev
+RUN_PACKAGES := xvfb xauth libgl1-mesa-dri fonts-dejavu-core glib-networking ca-certificates
+TEST_PACKAGES := python3 openssl iproute2 util-linux x11-utils xdotool imagemagick \
+  dbus-daemon desktop-file-utils appstream
+BENCH_PACKAGES := surf
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+# Only for redrawing the committed icons.
+ICON_PACKAGES := librsvg2-bin imagemagick icnsutils
+ALL_PACKAGES := $(BUILD_PACKAGES) $(RUN_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES)
+
+# Installs those of the given packages that are missing (apt-get update first,
+# since a fresh machine has empty package lists); quick when all are there.
+install_missing = missing=$$(for p in $(1); do \
+    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
+  done); \
+  if [ -n "$$missing" ]; then \
+    echo "Installing Debian packages:" $$missing; \
+    sudo=$$([ "$$(id -u)" -eq 0 ] || echo sudo); \
+    $$sudo apt-get update -qq && \
+    DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -q --no-install-recommends $$missing; \
+  fi
+
+.PHONY: deps build run test bench fuzz icons clean
+
+deps:
+	@$(call install_missing,$(ALL_PACKAGES))
+
+build: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j 2
+
+run: build
+	@if [ -n "$$DISPLAY" ]; then exec $(PROGRAM); \
+	else echo "No DISPLAY: starting under xvfb-run"; \
+	  exec xvfb-run -a -s "-screen 0 1920x1080x24" $(PROGRAM); fi
+
+test: build
+	@ctest --preset default
+
+bench: build
+	@tests/bench/run $(BUILD_DIR)
+
+fuzz:
+	@$(call install_missing,$(FUZZ_PACKAGES) $(BUILD_PACKAGES))
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j 2
+	@tests/fuzz/run build-fuzz $(FUZZ_SECONDS)
+
+icons:
+	@$(call install_missing,$(ICON_PACKAGES))
+	@icons/make-icons
+
+clean:
+	rm -rf $(BUILD_DIR) build-fuzz

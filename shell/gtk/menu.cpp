@@ -1,0 +1,166 @@
+#include "shell/gtk/menu.h"
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "shell/gtk/gobject_ptr.h"
+
+namespace shell::gtk {
+namespace {
+
+struct MenuItem {
+  const char* label;  // nullptr starts a new section (a separator)
+  const char* action;
+  const char* accel;  // shown in the menu; bound only where listed in kBoundAccels
+};
+
+// Editing shortcuts are shown but not bound: the web view handles them itself,
+// so a page sees those keys before the menu does.
+constexpr const char* kBoundAccels[][3] = {
+    {"app.quit", "<Control>q", nullptr},
+    {"win.close", "<Control>w", nullptr},
+    {"win.fullscreen", "F11", "<Control><Super>f"},
+    {"win.minimize", "<Control>m", nullptr},
+};
+
+GMenu* make_submenu(std::initializer_list<MenuItem> items) {
+  GMenu* menu = g_menu_new();
+  GMenu* section = g_menu_new();
+  auto close_section = [&] {
+    g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
+    g_object_unref(section);
+  };
+  for (const auto& item : items) {
+    if (!item.label) {
+      close_section();
+      section = g_menu_new();
+      continue;
+    }
+    GObjectPtr<GMenuItem> entry(g_menu_item_new(item.label, item.action));
+    if (item.accel) g_menu_item_set_attribute(entry.get(), "accel", "s", item.accel);
+    g_menu_append_item(section, entry.get());
+  }
+  close_section();
+  return menu;
+}
+
+void append_submenu(GMenu* bar, const char* title, GMenu* submenu) {
+  g_menu_append_submenu(bar, title, G_MENU_MODEL(submenu));
+  g_object_unref(submenu);
+}
+
+GMenu* make_menu_bar(const std::string& name) {
+  GMenu* bar = g_menu_new();
+  const std::string about = "About " + name;
+  const std::string quit = "Quit " + name;
+  append_submenu(bar, name.c_str(),
+                 make_submenu({{about.c_str(), "app.about", nullptr},
+                               {nullptr, nullptr, nullptr},
+                               {quit.c_str(), "app.quit", "<Control>q"}}));
+  append_submenu(bar, "File", make_submenu({{"Close Window", "win.close", "<Control>w"}}));
+  append_submenu(bar, "Edit",
+                 make_submenu({{"Undo", "win.undo", "<Control>z"},
+                               {"Redo", "win.redo", "<Shift><Control>z"},
+                               {nullptr, nullptr, nullptr},
+                               {"Cut", "win.cut", "<Control>x"},
+                               {"Copy", "win.copy", "<Control>c"},
+                               {"Paste", "win.paste", "<Control>v"},
+                               {"Select All", "win.select-all", "<Control>a"}}));
+  append_submenu(bar, "View", make_submenu({{"Toggle Full Screen", "win.fullscreen", "F11"}}));
+  append_submenu(bar, "Window",
+                 make_submenu({{"Minimize", "win.minimize", "<Control>m"},
+                               {"Zoom", "win.zoom", nullptr},
+                               {nullptr, nullptr, nullptr},
+                               {"Close Window", "win.close", "<Control>w"}}));
+  append_submenu(bar, "Help", g_menu_new());
+  return bar;
+}
+
+void show_about(GSimpleAction*, GVariant*, gpointer application) {
+  const char* name = g_get_application_name();
+  GtkWindow* parent = gtk_application_get_active_window(GTK_APPLICATION(application));
+  GList* icons = parent ? gtk_window_get_icon_list(parent) : nullptr;
+  gtk_show_about_dialog(parent, "program-name", name, "version",
+                        g_object_get_data(G_OBJECT(application), "shell-version"), "comments",
+                        g_object_get_data(G_OBJECT(application), "shell-description"), "logo",
+                        icons ? icons->data : nullptr, nullptr);
+  g_list_free(icons);
+}
+
+void quit(GSimpleAction*, GVariant*, gpointer application) { g_application_quit(G_APPLICATION(application)); }
+
+GdkWindowState window_state(GtkWindow* window) {
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+  return gdk_window ? gdk_window_get_state(gdk_window) : GdkWindowState{};
+}
+
+void close_window(GSimpleAction*, GVariant*, gpointer window) { gtk_window_close(GTK_WINDOW(window)); }
+
+void minimize(GSimpleAction*, GVariant*, gpointer window) { gtk_window_iconify(GTK_WINDOW(window)); }
+
+void toggle_maximized(GSimpleAction*, GVariant*, gpointer window) {
+  if (gtk_window_is_maximized(GTK_WINDOW(window))) {
+    gtk_window_unmaximize(GTK_WINDOW(window));
+  } else {
+    gtk_window_maximize(GTK_WINDOW(window));
+  }
+}
+
+void toggle_fullscreen(GSimpleAction*, GVariant*, gpointer window) {
+  if (window_state(GTK_WINDOW(window)) & GDK_WINDOW_STATE_FULLSCREEN) {
+    gtk_window_unfullscreen(GTK_WINDOW(window));
+  } else {
+    gtk_window_fullscreen(GTK_WINDOW(window));
+  }
+}
+
+// Each editing action carries the engine's command name as its target.
+void run_editing_command(GSimpleAction* action, GVariant*, gpointer window) {
+  auto* web_view = WEBKIT_WEB_VIEW(g_object_get_data(G_OBJECT(window), "shell-web-view"));
+  const char* command = static_cast<const char*>(g_object_get_data(G_OBJECT(action), "shell-command"));
+  webkit_web_view_execute_editing_command(web_view, command);
+}
+
+}  // namespace
+
+void install_default_menu(GtkApplication* application, const AppConfig& config) {
+  g_object_set_data_full(G_OBJECT(application), "shell-version", g_strdup(config.version.c_str()), g_free);
+  g_object_set_data_full(G_OBJECT(application), "shell-description", g_strdup(config.description.c_str()),
+                         g_free);
+  const GActionEntry entries[] = {
+      {"about", show_about, nullptr, nullptr, nullptr, {}},
+      {"quit", quit, nullptr, nullptr, nullptr, {}},
+  };
+  g_action_map_add_action_entries(G_ACTION_MAP(application), entries, G_N_ELEMENTS(entries), application);
+  for (const auto& accel : kBoundAccels) {
+    const char* accels[] = {accel[1], accel[2], nullptr};
+    gtk_application_set_accels_for_action(application, accel[0], accels);
+  }
+  GObjectPtr<GMenu> bar(make_menu_bar(config.product_name));
+  gtk_application_set_menubar(application, G_MENU_MODEL(bar.get()));
+}
+
+void add_window_actions(GtkApplicationWindow* window, GtkWidget* web_view) {
+  g_object_set_data(G_OBJECT(window), "shell-web-view", web_view);
+  const GActionEntry entries[] = {
+      {"close", close_window, nullptr, nullptr, nullptr, {}},
+      {"minimize", minimize, nullptr, nullptr, nullptr, {}},
+      {"zoom", toggle_maximized, nullptr, nullptr, nullptr, {}},
+      {"fullscreen", toggle_fullscreen, nullptr, nullptr, nullptr, {}},
+  };
+  g_action_map_add_action_entries(G_ACTION_MAP(window), entries, G_N_ELEMENTS(entries), window);
+  const char* editing[][2] = {
+      {"undo", WEBKIT_EDITING_COMMAND_UNDO}, {"redo", WEBKIT_EDITING_COMMAND_REDO},
+      {"cut", WEBKIT_EDITING_COMMAND_CUT},   {"copy", WEBKIT_EDITING_COMMAND_COPY},
+      {"paste", WEBKIT_EDITING_COMMAND_PASTE}, {"select-all", WEBKIT_EDITING_COMMAND_SELECT_ALL},
+  };
+  for (const auto& [name, command] : editing) {
+    GObjectPtr<GSimpleAction> action(g_simple_action_new(name, nullptr));
+    g_object_set_data(G_OBJECT(action.get()), "shell-command", const_cast<char*>(command));
+    g_signal_connect(action.get(), "activate", G_CALLBACK(run_editing_command), window);
+    g_action_map_add_action(G_ACTION_MAP(window), G_ACTION(action.get()));
+  }
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "shell/config.h"
+#include "shell/gtk/gobject_ptr.h"
+
+namespace shell::gtk {
+
+// The engine context every window of the application shares: website data kept
+// like a browser's under the user's data and cache folders, the local asset
+// scheme, and downloads refused. `config` must outlive the context.
+GObjectPtr<WebKitWebContext> make_web_context(const AppConfig& config);
+
+}  // namespace shell::gtk

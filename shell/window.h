@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "url/url.h"
+
+namespace shell {
+
+struct Size {
+  int width = 0;
+  int height = 0;
+};
+
+enum class NavigationDecision { Allow, Block };
+
+// Asked before every navigation in every frame, with the target already parsed.
+using NavigationHandler = std::function<NavigationDecision(const url::Url&)>;
+
+// Everything needed to create a window with its web view.
+struct WindowDescription {
+  std::string label;
+  std::string start_path = "index.html";  // relative to the local asset scheme's root
+  std::string title;
+  Size inner_size{800, 600};  // of the web view, menu bar excluded
+  Size min_inner_size{0, 0};
+  bool resizable = true;
+  bool centered = false;
+  // Runs at document start in top-level documents only; empty for none.
+  std::string initialization_script;
+  // Empty to allow every navigation.
+  NavigationHandler navigation_handler;
+};
+
+}  // namespace shell

@@ -1,0 +1,4 @@
+#include "src/startup.h"
+
+// The program takes no arguments and ignores any it is given.
+int main() { return corvadel::run(shell::AppBuilder{}); }

@@ -1,0 +1,17 @@
+#include "src/main_window.h"
+
+namespace corvadel {
+
+shell::Status set_up_main_window(shell::AppHandle& app) {
+  shell::WindowDescription main;
+  main.label = "main";
+  main.start_path = "index.html";
+  main.title = "Corvadel";
+  main.inner_size = {1280, 800};
+  main.min_inner_size = {800, 600};
+  main.resizable = true;
+  main.centered = true;
+  return app.create_window(main);
+}
+
+}  // namespace corvadel

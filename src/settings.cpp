@@ -1,0 +1,24 @@
+#include "src/settings.h"
+
+#include "corvadel/build_settings.h"
+#include "src/embedded.h"
+
+namespace corvadel {
+
+shell::AppConfig make_app_config() {
+  return shell::AppConfig{
+      .product_name = "Corvadel",
+      .version = std::string(build::kVersion),
+      .identifier = "com.corvadel.desktop",
+      .description = "Corvadel Solitaire \u2014 native desktop wrapper",
+      .package_name = "corvadel-desktop",
+      .authors = {},
+      .icon_paths = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
+                     "icons/icon.ico", "icons/icon.png"},
+      .default_window_icon = {.width = 32, .height = 32, .pixels = embedded::window_icon_rgba()},
+      .assets = {{"/index.html", {.mime_type = "text/html", .bytes = embedded::start_page()}}},
+      .content_security_policy = std::nullopt,
+  };
+}
+
+}  // namespace corvadel
