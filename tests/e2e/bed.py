@@ -144,10 +144,6 @@ def make_certificates(folder, hosts):
     return ca_cert, cert, key
 
 
-def bind_over(replacement, target):
-    run("mount", "--bind", str(replacement), target)
-
-
 class Web:
     """What the local servers serve, and everything they were asked."""
 
@@ -456,7 +452,7 @@ class Bed:
         self.other_hosts = [self.settings["site_domain"], self.settings["hosting_domain"],
                             "cdn." + self.settings["hosting_domain"],
                             "checkout." + self.settings["payment_domain"], "www.example.org"]
-        self.own_children, self.services, self.runs = set(), [], []
+        self.own_children, self.services, self.runs, self.mounts = set(), [], [], []
         self.run_count = self.shot_count = 0
         self.folder = Path(tempfile.mkdtemp(prefix="corvadel-e2e-"))
         self.web = Web()
@@ -469,15 +465,15 @@ class Bed:
 
     def _set_up(self):
         run("ip", "link", "set", "lo", "up")
-        run("ip", "addr", "add", ADDRCONFIG_ADDRESS, "dev", "lo")
+        run("ip", "addr", "replace", ADDRCONFIG_ADDRESS, "dev", "lo")
         hosts = self.folder / "hosts"
         hosts.write_text(f"127.0.0.1 localhost\n{GAME_ADDRESS} {self.game_host}\n"
                          + "".join(f"{OTHERS_ADDRESS} {h}\n" for h in self.other_hosts))
-        bind_over(hosts, "/etc/hosts")
+        self._bind_over(hosts, "/etc/hosts")
         ca, cert, key = make_certificates(self.folder, [self.game_host, *self.other_hosts])
         bundle = self.folder / "ca-certificates.crt"
         bundle.write_bytes(Path("/etc/ssl/certs/ca-certificates.crt").read_bytes() + ca.read_bytes())
-        bind_over(bundle, "/etc/ssl/certs/ca-certificates.crt")
+        self._bind_over(bundle, "/etc/ssl/certs/ca-certificates.crt")
         self.tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         self.tls.load_cert_chain(cert, key)
         self.others = Listener(OTHERS_ADDRESS, self.web, self.tls)
@@ -492,6 +488,10 @@ class Bed:
                           "    log.write(json.dumps(sys.argv[1:]) + '\\n')\n")
         opener.chmod(0o755)
         self._start_x()
+
+    def _bind_over(self, replacement, target):
+        run("mount", "--bind", str(replacement), target)
+        self.mounts.append(target)
 
     def _start_service(self, command):
         """Starts a server that writes where to reach it to the fd given as {fd}; returns that."""
@@ -641,6 +641,8 @@ class Bed:
         with open(self.artifacts / "requests.jsonl", "w") as log:
             for request in self.web.requests:
                 log.write(json.dumps(request) + "\n")
+        for target in reversed(self.mounts):  # the next bed in this process starts clean
+            run("umount", target)
         shutil.rmtree(self.folder, ignore_errors=True)
 
 

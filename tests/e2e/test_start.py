@@ -43,11 +43,12 @@ class StartUp(bed.BedTestCase):
 
     def test_window_cannot_shrink_below_800_by_600(self):
         menu_bar = self.geometry[3] - self.loaded["height"]
+        # Inner sizes asked for and expected: the window is resized by that plus the menu bar.
         for asked, expected in (((400, 300), (800, 600)), ((1000, 700), (1000, 700)),
                                 ((700, 900), (800, 900))):
             with self.subTest(asked=asked):
                 mark = self.bed.web.mark()
-                self.bed.resize(self.window, *asked)
+                self.bed.resize(self.window, asked[0], asked[1] + menu_bar)
                 _, _, width, height = self.bed.settled_geometry(self.window)
                 self.assertEqual((width, height - menu_bar), expected)
                 self.bed.web.wait_report(mark, page="game", event="resize",
