@@ -2,9 +2,13 @@
 // Standard sets (CheckHyphens, VerifyDnsLength and UseSTD3ASCIIRules off;
 // CheckBidi and CheckJoiners on; nontransitional).
 
+#include <unicode/uchar.h>
 #include <unicode/uidna.h>
+#include <unicode/utf8.h>
 
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 #include "url/detail/host.h"
 #include "url/detail/utf8.h"
@@ -47,6 +51,74 @@ bool needs_only_lowercasing(std::string_view domain) {
   return true;
 }
 
+bool is_any_of(UCharDirection d, std::initializer_list<UCharDirection> set) {
+  for (UCharDirection s : set)
+    if (d == s) return true;
+  return false;
+}
+
+// One label against the Bidi rule of RFC 5893, section 2, in a domain that
+// holds right-to-left text.
+bool label_satisfies_bidi_rule(std::string_view label) {
+  std::vector<UCharDirection> dirs;
+  for (int32_t i = 0; i < static_cast<int32_t>(label.size());) {
+    UChar32 c;
+    U8_NEXT(label.data(), i, static_cast<int32_t>(label.size()), c);
+    dirs.push_back(u_charDirection(c));
+  }
+  if (dirs.empty()) return true;
+  // The label's end, not counting trailing nonspacing marks.
+  auto last = dirs.end();
+  while (last != dirs.begin() && *(last - 1) == U_DIR_NON_SPACING_MARK) --last;
+  if (last == dirs.begin()) return false;
+  UCharDirection end = *(last - 1);
+  if (is_any_of(dirs.front(), {U_RIGHT_TO_LEFT, U_RIGHT_TO_LEFT_ARABIC})) {
+    bool has_en = false, has_an = false;
+    for (UCharDirection d : dirs) {
+      if (!is_any_of(d, {U_RIGHT_TO_LEFT, U_RIGHT_TO_LEFT_ARABIC, U_ARABIC_NUMBER, U_EUROPEAN_NUMBER,
+                         U_EUROPEAN_NUMBER_SEPARATOR, U_COMMON_NUMBER_SEPARATOR,
+                         U_EUROPEAN_NUMBER_TERMINATOR, U_OTHER_NEUTRAL, U_BOUNDARY_NEUTRAL,
+                         U_DIR_NON_SPACING_MARK}))
+        return false;
+      has_en = has_en || d == U_EUROPEAN_NUMBER;
+      has_an = has_an || d == U_ARABIC_NUMBER;
+    }
+    return !(has_en && has_an) &&
+           is_any_of(end, {U_RIGHT_TO_LEFT, U_RIGHT_TO_LEFT_ARABIC, U_EUROPEAN_NUMBER, U_ARABIC_NUMBER});
+  }
+  for (UCharDirection d : dirs) {
+    if (!is_any_of(d, {U_LEFT_TO_RIGHT, U_EUROPEAN_NUMBER, U_EUROPEAN_NUMBER_SEPARATOR,
+                       U_COMMON_NUMBER_SEPARATOR, U_EUROPEAN_NUMBER_TERMINATOR, U_OTHER_NEUTRAL,
+                       U_BOUNDARY_NEUTRAL, U_DIR_NON_SPACING_MARK}))
+      return false;
+  }
+  return is_any_of(end, {U_LEFT_TO_RIGHT, U_EUROPEAN_NUMBER});
+}
+
+// ICU 72 applies the Bidi rule's first condition (a label starts with a
+// letter) to every label of a domain holding right-to-left text, so it
+// rejects "1.\u064A"; the URL Standard's tests, following later UTS #46,
+// accept a left-to-right label that starts with a digit there. When the
+// Bidi rule is ICU's only complaint, it is checked again here, on the
+// Unicode form of the labels, without that condition for such labels.
+bool satisfies_bidi_rule(const UIDNA* idna, std::string_view ascii) {
+  std::string unicode(ascii.size() * 4 + 16, '\0');
+  UErrorCode status = U_ZERO_ERROR;
+  UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+  int32_t length = uidna_nameToUnicodeUTF8(idna, ascii.data(), static_cast<int32_t>(ascii.size()),
+                                           unicode.data(), static_cast<int32_t>(unicode.size()),
+                                           &info, &status);
+  if (U_FAILURE(status)) return false;
+  unicode.resize(static_cast<std::size_t>(length));
+  for (std::size_t start = 0; start <= unicode.size();) {
+    std::size_t dot = unicode.find('.', start);
+    if (!label_satisfies_bidi_rule(std::string_view(unicode).substr(start, dot - start))) return false;
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  return true;
+}
+
 Result<std::string> icu_to_ascii(std::string_view domain) {
   const UIDNA* idna = uts46();
   if (idna == nullptr || domain.size() > INT32_MAX) return Failure::domain_to_ascii;
@@ -61,8 +133,11 @@ Result<std::string> icu_to_ascii(std::string_view domain) {
       out.resize(static_cast<std::size_t>(length));
       continue;
     }
-    if (U_FAILURE(status) || (info.errors & ~ignored_errors) != 0) return Failure::domain_to_ascii;
+    if (U_FAILURE(status)) return Failure::domain_to_ascii;
     out.resize(static_cast<std::size_t>(length));
+    std::uint32_t errors = info.errors & ~ignored_errors;
+    if (errors == UIDNA_ERROR_BIDI && satisfies_bidi_rule(idna, out)) errors = 0;
+    if (errors != 0) return Failure::domain_to_ascii;
     return out;
   }
 }
