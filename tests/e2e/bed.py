@@ -380,9 +380,9 @@ def view_box(geometry, width, height):
 # --- the program -----------------------------------------------------------------
 
 class Run:
-    """One start of the program, with its own home and XDG folders unless given some."""
+    """One start of a program, with its own home and XDG folders unless given some."""
 
-    def __init__(self, bed, args, home, env):
+    def __init__(self, bed, command, home, env):
         self.bed, self.home = bed, home
         for name in ("data", "cache", "config", "runtime"):
             (home / name).mkdir(parents=True, exist_ok=True)
@@ -397,7 +397,7 @@ class Run:
         self.log = bed.artifacts / f"program-{bed.run_count}.log"
         with open(self.log, "wb") as log:
             self.started = time.time()
-            self.process = subprocess.Popen([str(bed.program), *args], env=environment,
+            self.process = subprocess.Popen([str(part) for part in command], env=environment,
                                             stdin=subprocess.DEVNULL, stdout=log, stderr=log)
         self.pid = self.process.pid
         bed.own_children.add(self.pid)
@@ -428,12 +428,19 @@ class Run:
         return [p for p in descendants_of(self.pid) if executable_name(p) == "WebKitWebProcess"]
 
     def kill(self):
-        for pid in reversed(self.tree()):
+        """Kills the program and its helper processes and waits until all are gone."""
+        tree = self.tree()
+        for pid in reversed(tree):
             try:
                 os.kill(pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
         self.process.wait()
+
+        def gone():
+            self.bed.reap()
+            return not any(os.path.exists(f"/proc/{pid}") for pid in tree)
+        wait_until(gone, 30, "the killed processes to be gone")
 
     def stderr_text(self):
         return self.log.read_text(errors="replace")
@@ -527,8 +534,12 @@ class Bed:
 
     def start(self, *args, home=None, env=None):
         """Starts the program; a fresh home unless home (from an earlier run) is given."""
+        return self.launch([self.program, *args], home, env)
+
+    def launch(self, command, home=None, env=None):
+        """Starts any command as start() starts the program."""
         home = home or Path(tempfile.mkdtemp(prefix="home-", dir=self.folder))
-        program = Run(self, args, home, env or {})
+        program = Run(self, command, home, env or {})
         self.runs.append(program)
         return program
 
