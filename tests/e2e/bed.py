@@ -35,6 +35,8 @@ GAME_ADDRESS = "127.0.0.2"
 OTHERS_ADDRESS = "127.0.0.1"
 # glib resolves names from /etc/hosts only when a non-loopback IPv4 address exists.
 ADDRCONFIG_ADDRESS = "10.200.0.1/32"
+# Children die with the bed, even when a timeout kills it: nothing outlives a test.
+DIE_WITH_BED = ["setpriv", "--pdeathsig", "KILL", "--"]
 
 
 def enter_namespaces():
@@ -397,7 +399,7 @@ class Run:
         self.log = bed.artifacts / f"program-{bed.run_count}.log"
         with open(self.log, "wb") as log:
             self.started = time.time()
-            self.process = subprocess.Popen([str(part) for part in command], env=environment,
+            self.process = subprocess.Popen([*DIE_WITH_BED, *map(str, command)], env=environment,
                                             stdin=subprocess.DEVNULL, stdout=log, stderr=log)
         self.pid = self.process.pid
         bed.own_children.add(self.pid)
@@ -503,7 +505,7 @@ class Bed:
     def _start_service(self, command):
         """Starts a server that writes where to reach it to the fd given as {fd}; returns that."""
         read_end, write_end = os.pipe()
-        service = subprocess.Popen([part.format(fd=write_end) for part in command],
+        service = subprocess.Popen([*DIE_WITH_BED, *(p.format(fd=write_end) for p in command)],
                                    pass_fds=[write_end], stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.services.append(service)
@@ -625,7 +627,8 @@ class Bed:
         return last[0]
 
     def clipboard(self):
-        return self.x("xclip", "-o", "-selection", "clipboard")
+        """The clipboard's text, or "" while nobody holds it."""
+        return self.x("xclip", "-o", "-selection", "clipboard", check=False)
 
     # processes
 
@@ -665,10 +668,7 @@ class BedTestCase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.bed = Bed(OPTIONS.program, OPTIONS.settings, Path(OPTIONS.artifacts) / cls.__name__)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.bed.close()
+        cls.addClassCleanup(cls.bed.close)  # also when a subclass's setUpClass fails
 
 
 OPTIONS = None
