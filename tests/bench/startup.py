@@ -19,6 +19,7 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
 import bed  # noqa: E402  (the bed lives beside the end-to-end tests)
+import processes  # noqa: E402
 
 SETTLE_SECONDS = 2
 MIB = 1024  # Pss is read in KiB
@@ -36,7 +37,7 @@ def peers(build):
 
 
 def process_kind(pid, program):
-    name = bed.executable_name(pid)
+    name = processes.executable_name(pid)
     return {"WebKitWebProcess": "web", "WebKitNetworkProcess": "network"}.get(
         name, "program" if pid == program.pid else "other")
 
@@ -53,7 +54,7 @@ def measure(the_bed, command, env):
         pss = {}
         for pid in program.tree():
             kind = process_kind(pid, program)
-            pss[kind] = pss.get(kind, 0) + bed.pss_kib(pid)
+            pss[kind] = pss.get(kind, 0) + processes.pss_kib(pid)
         return request["time"] - program.started, loaded_at - program.started, pss
     finally:
         program.kill()
@@ -74,7 +75,7 @@ def stripped_size(program):
 
 def main():
     bed.enter_namespaces()
-    bed.become_subreaper()
+    processes.become_subreaper()
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", type=Path, default=Path("build"), help="the build folder")
     parser.add_argument("--runs", type=int, default=7, help="measured runs of each peer")

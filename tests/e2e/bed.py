@@ -5,12 +5,12 @@ Everything runs inside private network and mount namespaces (we are root): a pri
 /etc/hosts sends the game's and the outside sites' names to loopback, a throwaway CA
 made at start signs their certificate and is added to the system bundle the TLS
 backend reads, and one small HTTPS server per address answers them, recording every
-request. Scenario pages in pages/ act by themselves and POST what they see to
-/__report. A fake xdg-open first on PATH logs what the program hands to the browser.
+request (web.py). Scenario pages in pages/ act by themselves and POST what they see
+to /__report. A fake xdg-open first on PATH logs what the program hands to the
+browser. Tests drive the window with xdotool and look at it in screenshots (screen.py).
 """
 
 import argparse
-import ctypes
 import json
 import os
 import shutil
@@ -19,15 +19,16 @@ import ssl
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
-import zlib
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 from urllib.parse import urlsplit
 
-PAGES = Path(__file__).resolve().parent / "pages"
+from processes import (DIE_WITH_BED, become_subreaper, descendants_of, executable_name,
+                       reap_orphans, run)
+from screen import Screenshot, send_close_request
+from web import Listener, Web, make_certificates
+
 INSIDE_MARK = "CORVADEL_E2E_INSIDE"
 SCREEN = (1920, 1080)
 # The game host has an address of its own so that it can go offline alone.
@@ -35,8 +36,8 @@ GAME_ADDRESS = "127.0.0.2"
 OTHERS_ADDRESS = "127.0.0.1"
 # glib resolves names from /etc/hosts only when a non-loopback IPv4 address exists.
 ADDRCONFIG_ADDRESS = "10.200.0.1/32"
-# Children die with the bed, even when a timeout kills it: nothing outlives a test.
-DIE_WITH_BED = ["setpriv", "--pdeathsig", "KILL", "--"]
+# The TLS backend trusts only this bundle (SSL_CERT_FILE is ignored).
+SYSTEM_CA_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
 
 
 def enter_namespaces():
@@ -46,18 +47,6 @@ def enter_namespaces():
     os.environ[INSIDE_MARK] = "1"
     os.execvp("unshare", ["unshare", "-n", "-m", "--propagation", "private",
                           sys.executable, *sys.argv])
-
-
-def become_subreaper():
-    """WebKit's helper processes outlive a killed program; they must come back to us."""
-    pr_set_child_subreaper = 36
-    libc = ctypes.CDLL(None, use_errno=True)
-    if libc.prctl(pr_set_child_subreaper, 1, 0, 0, 0) != 0:
-        raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
-
-
-def run(*command, **kwargs):
-    return subprocess.run(command, check=True, capture_output=True, text=True, **kwargs).stdout
 
 
 def wait_until(probe, timeout, what, interval=0.1):
@@ -72,305 +61,6 @@ def wait_until(probe, timeout, what, interval=0.1):
         time.sleep(interval)
 
 
-# --- processes -------------------------------------------------------------------
-
-def children_of(pid):
-    """Pids whose parent is pid, read from /proc."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                stat = Path(f"/proc/{entry}/stat").read_text()
-            except OSError:
-                continue
-            if int(stat.rsplit(")", 1)[1].split()[1]) == pid:
-                found.append(int(entry))
-    return found
-
-
-def descendants_of(pid):
-    found, queue = [], [pid]
-    while queue:
-        for child in children_of(queue.pop()):
-            found.append(child)
-            queue.append(child)
-    return found
-
-
-def executable_name(pid):
-    try:
-        return os.path.basename(os.readlink(f"/proc/{pid}/exe"))
-    except OSError:
-        return ""
-
-
-def pss_kib(pid):
-    try:
-        for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
-            if line.startswith("Pss:"):
-                return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
-
-
-def reap_orphans(own):
-    """Collects zombies handed to us as subreaper, leaving the children in own alone."""
-    for pid in children_of(os.getpid()):
-        if pid in own:
-            continue
-        try:
-            state = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
-            if state == "Z":
-                os.waitpid(pid, os.WNOHANG)
-        except (OSError, ChildProcessError):
-            pass
-
-
-# --- network ---------------------------------------------------------------------
-
-def make_certificates(folder, hosts):
-    """A throwaway CA and one server certificate for all hosts, signed by it."""
-    ca_key, ca_cert = folder / "ca.key", folder / "ca.pem"
-    key, request, cert = folder / "server.key", folder / "server.csr", folder / "server.pem"
-    extensions = folder / "server.ext"
-    extensions.write_text(
-        "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"
-        "extendedKeyUsage=serverAuth\nsubjectAltName=" + ",".join(f"DNS:{h}" for h in hosts) + "\n")
-    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
-    run("openssl", "req", "-x509", *ec, "-keyout", ca_key, "-out", ca_cert, "-days", "2",
-        "-subj", "/CN=Corvadel end-to-end test CA")
-    run("openssl", "req", *ec, "-keyout", key, "-out", request, "-subj", f"/CN={hosts[0]}")
-    run("openssl", "x509", "-req", "-in", request, "-CA", ca_cert, "-CAkey", ca_key,
-        "-CAcreateserial", "-out", cert, "-days", "2", "-extfile", extensions)
-    return ca_cert, cert, key
-
-
-class Web:
-    """What the local servers serve, and everything they were asked."""
-
-    def __init__(self):
-        self.routes = {}        # (host, path) -> (content type, body)
-        self.requests = []      # every request, in arrival order
-        self.reports = []       # bodies POSTed to /__report by scenario pages
-        self.changed = threading.Condition()
-
-    def serve(self, url, body, content_type="text/html; charset=utf-8"):
-        parts = urlsplit(url)
-        self.routes[(parts.hostname, parts.path or "/")] = (
-            content_type, body.encode() if isinstance(body, str) else body)
-
-    def serve_page(self, url, name):
-        self.serve(url, (PAGES / name).read_bytes())
-
-    def record(self, request, report):
-        with self.changed:
-            self.requests.append(request)
-            if report is not None:
-                self.reports.append(report)
-            self.changed.notify_all()
-
-    def mark(self):
-        """A point in the logs; waits can ask only for what came after it."""
-        with self.changed:
-            return len(self.requests), len(self.reports)
-
-    def _wait(self, log, since, match, timeout, what):
-        deadline = time.monotonic() + timeout
-        with self.changed:
-            while True:
-                for entry in log[since:]:
-                    if match(entry):
-                        return entry
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    raise AssertionError(f"timed out after {timeout} s waiting for {what}")
-                self.changed.wait(left)
-
-    def wait_request(self, url, mark=(0, 0), timeout=30):
-        parts = urlsplit(url)
-        return self._wait(self.requests, mark[0],
-                          lambda r: (r["host"], r["path"]) == (parts.hostname, parts.path or "/")
-                          and r["method"] == "GET", timeout, f"a request for {url}")
-
-    def wait_report(self, mark=(0, 0), timeout=30, **fields):
-        return self._wait(self.reports, mark[1],
-                          lambda r: all(r.get(k) == v for k, v in fields.items()),
-                          timeout, f"a report with {fields}")
-
-    def requests_after(self, mark):
-        with self.changed:
-            return self.requests[mark[0]:]
-
-    def requests_for(self, host):
-        with self.changed:
-            return [r for r in self.requests if r["host"] == host]
-
-
-class _Handler(BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-    web = None  # set on the subclass made for each Web
-
-    def _answer(self):
-        length = int(self.headers.get("Content-Length") or 0)
-        body = self.rfile.read(length) if length else b""
-        host = (self.headers.get("Host") or "").split(":")[0]
-        path = urlsplit(self.path).path
-        request = {"time": time.time(), "method": self.command, "host": host,
-                   "path": path, "target": self.path, "headers": dict(self.headers)}
-        report = None
-        if path == "/__report" and self.command == "POST":
-            report = json.loads(body or b"{}")
-            report["received"] = request["time"]
-            answer = ("text/plain", b"ok", 200)
-        elif (host, path) in self.web.routes:
-            answer = (*self.web.routes[(host, path)], 200)
-        else:
-            answer = ("text/plain", b"not found", 404)
-        self.web.record(request, report)
-        content_type, payload, status = answer
-        self.send_response(status)
-        self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(len(payload)))
-        self.send_header("Cache-Control", "no-store")
-        self.end_headers()
-        self.wfile.write(payload)
-
-    do_GET = do_POST = do_HEAD = _answer
-
-    def log_message(self, *args):
-        pass
-
-
-class _TlsServer(ThreadingHTTPServer):
-    daemon_threads = True
-
-    def __init__(self, address, handler, context):
-        self.context = context
-        super().__init__((address, 443), handler)
-
-    def finish_request(self, request, client_address):
-        # The handshake happens on the connection's own thread, so a slow or
-        # refusing client holds up no one else.
-        try:
-            request = self.context.wrap_socket(request, server_side=True)
-        except (ssl.SSLError, OSError):
-            return
-        try:
-            super().finish_request(request, client_address)
-        finally:
-            request.close()
-
-    def handle_error(self, request, client_address):
-        pass  # clients that drop a connection are normal for a browser
-
-
-class Listener:
-    """One HTTPS server on port 443 of an address, in a thread of its own."""
-
-    def __init__(self, address, web, context):
-        handler = type("Handler", (_Handler,), {"web": web})
-        self.server = _TlsServer(address, handler, context)
-        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
-        self.thread.start()
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
-
-
-# --- X -------------------------------------------------------------------------
-
-class _ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                ("data", ctypes.c_long * 5)]
-
-
-class _XEvent(ctypes.Union):
-    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
-
-
-def send_close_request(display, window):
-    """Sends WM_DELETE_WINDOW, as a window manager does when the close button is pressed."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                               ctypes.POINTER(_XEvent)]
-    x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    connection = x11.XOpenDisplay(display.encode())
-    if not connection:
-        raise OSError(f"cannot open display {display}")
-    client_message = 33
-    event = _XEvent()
-    event.xclient.type = client_message
-    event.xclient.window = window
-    event.xclient.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
-    event.xclient.format = 32
-    event.xclient.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
-    x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
-    x11.XFlush(connection)
-    x11.XCloseDisplay(connection)
-
-
-class Screenshot:
-    """The whole screen as RGB, kept as a PNG for people to look at."""
-
-    def __init__(self, ppm):
-        self.taken = time.time()
-        self.width, self.height, rest = self._split_ppm(ppm)
-        self.rgb = rest[: self.width * self.height * 3]
-
-    def save(self, path):
-        rows = b"".join(b"\0" + self.rgb[y * self.width * 3:(y + 1) * self.width * 3]
-                        for y in range(self.height))
-        chunk = lambda kind, data: (len(data).to_bytes(4, "big") + kind + data
-                                    + zlib.crc32(kind + data).to_bytes(4, "big"))
-        ihdr = self.width.to_bytes(4, "big") + self.height.to_bytes(4, "big") + bytes([8, 2, 0, 0, 0])
-        path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr)
-                         + chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b""))
-
-    @staticmethod
-    def _split_ppm(ppm):
-        fields, position = [], 0
-        while len(fields) < 4:  # magic, width, height, maxval, each followed by whitespace
-            end = position
-            while ppm[end] not in b" \t\r\n":
-                end += 1
-            if end > position:
-                fields.append(ppm[position:end])
-            position = end + 1
-        if fields[0] != b"P6" or fields[3] != b"255":
-            raise ValueError("not an 8-bit binary PPM")
-        return int(fields[1]), int(fields[2]), ppm[position:]
-
-    def pixel(self, x, y):
-        """The colour at (x, y) as '#rrggbb'."""
-        offset = (y * self.width + x) * 3
-        return "#" + self.rgb[offset:offset + 3].hex()
-
-    def find(self, colour, box):
-        """Count and bounding box (left, top, right, bottom) of pixels of colour inside box."""
-        target = bytes.fromhex(colour.lstrip("#"))
-        left, top, right, bottom = box
-        count, bounds = 0, None
-        for y in range(top, bottom):
-            row = self.rgb[(y * self.width + left) * 3:(y * self.width + right) * 3]
-            x = row.find(target)
-            while x != -1:
-                if x % 3 == 0:
-                    px = left + x // 3
-                    count += 1
-                    bounds = (px, y, px + 1, y + 1) if bounds is None else (
-                        min(bounds[0], px), bounds[1], max(bounds[2], px + 1), y + 1)
-                x = row.find(target, x + 1)
-        return count, bounds
-
-
 def view_box(geometry, width, height):
     """Screen box (left, top, right, bottom) of a web view of width x height in a window
     at geometry: the view fills the bottom of the window, below the menu bar if any."""
@@ -378,8 +68,6 @@ def view_box(geometry, width, height):
     top = y + window_height - height
     return x, top, x + width, top + height
 
-
-# --- the program -----------------------------------------------------------------
 
 class Run:
     """One start of a program, with its own home and XDG folders unless given some."""
@@ -481,8 +169,8 @@ class Bed:
         self._bind_over(hosts, "/etc/hosts")
         ca, cert, key = make_certificates(self.folder, [self.game_host, *self.other_hosts])
         bundle = self.folder / "ca-certificates.crt"
-        bundle.write_bytes(Path("/etc/ssl/certs/ca-certificates.crt").read_bytes() + ca.read_bytes())
-        self._bind_over(bundle, "/etc/ssl/certs/ca-certificates.crt")
+        bundle.write_bytes(Path(SYSTEM_CA_BUNDLE).read_bytes() + ca.read_bytes())
+        self._bind_over(bundle, SYSTEM_CA_BUNDLE)
         self.tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         self.tls.load_cert_chain(cert, key)
         self.others = Listener(OTHERS_ADDRESS, self.web, self.tls)
@@ -518,8 +206,9 @@ class Bed:
         return answer
 
     def _start_x(self):
-        number = self._start_service(["Xvfb", "-displayfd", "{fd}", "-screen", "0",
-                                      f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-noreset"])
+        screen = f"{SCREEN[0]}x{SCREEN[1]}x24"
+        number = self._start_service(["Xvfb", "-displayfd", "{fd}", "-screen", "0", screen,
+                                      "-nolisten", "tcp", "-noreset"])
         self.display = f":{number}"
 
     def session_bus(self):

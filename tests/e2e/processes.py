@@ -1,0 +1,79 @@
+"""The bed's dealings with processes: running commands, walking a process tree,
+measuring it, and collecting the orphans handed to us as subreaper."""
+
+import ctypes
+import os
+import subprocess
+from pathlib import Path
+
+# Children die with the bed, even when a timeout kills it: nothing outlives a test.
+DIE_WITH_BED = ["setpriv", "--pdeathsig", "KILL", "--"]
+
+
+def run(*command, **kwargs):
+    """Runs a command to its end; its output, or an exception if it failed."""
+    return subprocess.run(command, check=True, capture_output=True, text=True, **kwargs).stdout
+
+
+def become_subreaper():
+    """WebKit's helper processes outlive a killed program; they must come back to us."""
+    pr_set_child_subreaper = 36
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(pr_set_child_subreaper, 1, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
+
+
+def stat_fields(pid):
+    """The fields of /proc/PID/stat after the command name: state, parent pid, ..."""
+    return Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+
+
+def children_of(pid):
+    """Pids whose parent is pid, read from /proc."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                if int(stat_fields(entry)[1]) == pid:
+                    found.append(int(entry))
+            except OSError:
+                continue  # gone meanwhile
+    return found
+
+
+def descendants_of(pid):
+    found, queue = [], [pid]
+    while queue:
+        for child in children_of(queue.pop()):
+            found.append(child)
+            queue.append(child)
+    return found
+
+
+def executable_name(pid):
+    try:
+        return os.path.basename(os.readlink(f"/proc/{pid}/exe"))
+    except OSError:
+        return ""
+
+
+def pss_kib(pid):
+    try:
+        for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
+            if line.startswith("Pss:"):
+                return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def reap_orphans(own):
+    """Collects zombies handed to us as subreaper, leaving the children in own alone."""
+    for pid in children_of(os.getpid()):
+        if pid in own:
+            continue
+        try:
+            if stat_fields(pid)[0] == "Z":
+                os.waitpid(pid, os.WNOHANG)
+        except (OSError, ChildProcessError):
+            pass

@@ -1,0 +1,97 @@
+"""What the bed sees of and does to the X screen beyond xdotool: screenshots with
+their pixels, and the close request a window manager sends."""
+
+import ctypes
+import time
+import zlib
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def send_close_request(display, window):
+    """Sends WM_DELETE_WINDOW, as a window manager does when the close button is pressed."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_XEvent)]
+    x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise OSError(f"cannot open display {display}")
+    client_message = 33
+    event = _XEvent()
+    event.xclient.type = client_message
+    event.xclient.window = window
+    event.xclient.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
+    x11.XFlush(connection)
+    x11.XCloseDisplay(connection)
+
+
+class Screenshot:
+    """The whole screen as RGB, kept as a PNG for people to look at."""
+
+    def __init__(self, ppm):
+        self.taken = time.time()
+        self.width, self.height, rest = self._split_ppm(ppm)
+        self.rgb = rest[: self.width * self.height * 3]
+
+    def save(self, path):
+        rows = b"".join(b"\0" + self.rgb[y * self.width * 3:(y + 1) * self.width * 3]
+                        for y in range(self.height))
+        chunk = lambda kind, data: (len(data).to_bytes(4, "big") + kind + data
+                                    + zlib.crc32(kind + data).to_bytes(4, "big"))
+        ihdr = (self.width.to_bytes(4, "big") + self.height.to_bytes(4, "big")
+                + bytes([8, 2, 0, 0, 0]))  # 8-bit RGB, no interlace
+        path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr)
+                         + chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b""))
+
+    @staticmethod
+    def _split_ppm(ppm):
+        fields, position = [], 0
+        while len(fields) < 4:  # magic, width, height, maxval, each followed by whitespace
+            end = position
+            while ppm[end] not in b" \t\r\n":
+                end += 1
+            if end > position:
+                fields.append(ppm[position:end])
+            position = end + 1
+        if fields[0] != b"P6" or fields[3] != b"255":
+            raise ValueError("not an 8-bit binary PPM")
+        return int(fields[1]), int(fields[2]), ppm[position:]
+
+    def pixel(self, x, y):
+        """The colour at (x, y) as '#rrggbb'."""
+        offset = (y * self.width + x) * 3
+        return "#" + self.rgb[offset:offset + 3].hex()
+
+    def find(self, colour, box):
+        """Count and bounding box (left, top, right, bottom) of pixels of colour inside box."""
+        target = bytes.fromhex(colour.lstrip("#"))
+        left, top, right, bottom = box
+        count, bounds = 0, None
+        for y in range(top, bottom):
+            row = self.rgb[(y * self.width + left) * 3:(y * self.width + right) * 3]
+            x = row.find(target)
+            while x != -1:
+                if x % 3 == 0:
+                    px = left + x // 3
+                    count += 1
+                    bounds = (px, y, px + 1, y + 1) if bounds is None else (
+                        min(bounds[0], px), bounds[1], max(bounds[2], px + 1), y + 1)
+                x = row.find(target, x + 1)
+        return count, bounds

@@ -1,0 +1,164 @@
+"""The local HTTPS servers standing in for the game and the outside sites, what they
+serve, and the log of everything they were asked."""
+
+import json
+import ssl
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from pathlib import Path
+from urllib.parse import urlsplit
+
+from processes import run
+
+PAGES = Path(__file__).resolve().parent / "pages"
+
+
+def make_certificates(folder, hosts):
+    """A throwaway CA and one server certificate for all hosts, signed by it."""
+    ca_key, ca_cert = folder / "ca.key", folder / "ca.pem"
+    key, request, cert = folder / "server.key", folder / "server.csr", folder / "server.pem"
+    extensions = folder / "server.ext"
+    extensions.write_text(
+        "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"
+        "extendedKeyUsage=serverAuth\nsubjectAltName=" + ",".join(f"DNS:{h}" for h in hosts) + "\n")
+    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    run("openssl", "req", "-x509", *ec, "-keyout", ca_key, "-out", ca_cert, "-days", "2",
+        "-subj", "/CN=Corvadel end-to-end test CA")
+    run("openssl", "req", *ec, "-keyout", key, "-out", request, "-subj", f"/CN={hosts[0]}")
+    run("openssl", "x509", "-req", "-in", request, "-CA", ca_cert, "-CAkey", ca_key,
+        "-CAcreateserial", "-out", cert, "-days", "2", "-extfile", extensions)
+    return ca_cert, cert, key
+
+
+class Web:
+    """What the local servers serve, and everything they were asked."""
+
+    def __init__(self):
+        self.routes = {}        # (host, path) -> (content type, body)
+        self.requests = []      # every request, in arrival order
+        self.reports = []       # bodies POSTed to /__report by scenario pages
+        self.changed = threading.Condition()
+
+    def serve(self, url, body, content_type="text/html; charset=utf-8"):
+        parts = urlsplit(url)
+        self.routes[(parts.hostname, parts.path or "/")] = (
+            content_type, body.encode() if isinstance(body, str) else body)
+
+    def serve_page(self, url, name):
+        self.serve(url, (PAGES / name).read_bytes())
+
+    def record(self, request, report):
+        with self.changed:
+            self.requests.append(request)
+            if report is not None:
+                self.reports.append(report)
+            self.changed.notify_all()
+
+    def mark(self):
+        """A point in the logs; waits can ask only for what came after it."""
+        with self.changed:
+            return len(self.requests), len(self.reports)
+
+    def _wait(self, log, since, match, timeout, what):
+        deadline = time.monotonic() + timeout
+        with self.changed:
+            while True:
+                for entry in log[since:]:
+                    if match(entry):
+                        return entry
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+                self.changed.wait(left)
+
+    def wait_request(self, url, mark=(0, 0), timeout=30):
+        parts = urlsplit(url)
+        return self._wait(self.requests, mark[0],
+                          lambda r: (r["host"], r["path"]) == (parts.hostname, parts.path or "/")
+                          and r["method"] == "GET", timeout, f"a request for {url}")
+
+    def wait_report(self, mark=(0, 0), timeout=30, **fields):
+        return self._wait(self.reports, mark[1],
+                          lambda r: all(r.get(k) == v for k, v in fields.items()),
+                          timeout, f"a report with {fields}")
+
+    def requests_after(self, mark):
+        with self.changed:
+            return self.requests[mark[0]:]
+
+    def requests_for(self, host):
+        with self.changed:
+            return [r for r in self.requests if r["host"] == host]
+
+
+class _Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    web = None  # set on the subclass made for each Web
+
+    def _answer(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length else b""
+        host = (self.headers.get("Host") or "").split(":")[0]
+        path = urlsplit(self.path).path
+        request = {"time": time.time(), "method": self.command, "host": host,
+                   "path": path, "target": self.path, "headers": dict(self.headers)}
+        report = None
+        if path == "/__report" and self.command == "POST":
+            report = json.loads(body or b"{}")
+            report["received"] = request["time"]
+            answer = ("text/plain", b"ok", 200)
+        elif (host, path) in self.web.routes:
+            answer = (*self.web.routes[(host, path)], 200)
+        else:
+            answer = ("text/plain", b"not found", 404)
+        self.web.record(request, report)
+        content_type, payload, status = answer
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(payload)))
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        self.wfile.write(payload)
+
+    do_GET = do_POST = do_HEAD = _answer
+
+    def log_message(self, *args):
+        pass
+
+
+class _TlsServer(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, address, handler, context):
+        self.context = context
+        super().__init__((address, 443), handler)
+
+    def finish_request(self, request, client_address):
+        # The handshake happens on the connection's own thread, so a slow or
+        # refusing client holds up no one else.
+        try:
+            request = self.context.wrap_socket(request, server_side=True)
+        except (ssl.SSLError, OSError):
+            return
+        try:
+            super().finish_request(request, client_address)
+        finally:
+            request.close()
+
+    def handle_error(self, request, client_address):
+        pass  # clients that drop a connection are normal for a browser
+
+
+class Listener:
+    """One HTTPS server on port 443 of an address, in a thread of its own."""
+
+    def __init__(self, address, web, context):
+        handler = type("Handler", (_Handler,), {"web": web})
+        self.server = _TlsServer(address, handler, context)
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
