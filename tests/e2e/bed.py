@@ -8,6 +8,9 @@ backend reads, and one small HTTPS server per address answers them, recording ev
 request (web.py). Scenario pages in pages/ act by themselves and POST what they see
 to /__report. A fake xdg-open first on PATH logs what the program hands to the
 browser. Tests drive the window with xdotool and look at it in screenshots (screen.py).
+
+Each test_*.py is one CTest test (`ctest -L e2e`, or `-R e2e.offline` for one); its
+screenshots and the program's output stay in build/tests/e2e/artifacts/ to look at.
 """
 
 import argparse
@@ -59,6 +62,16 @@ def wait_until(probe, timeout, what, interval=0.1):
         if time.monotonic() > deadline:
             raise AssertionError(f"timed out after {timeout} s waiting for {what}")
         time.sleep(interval)
+
+
+GAME_BACKGROUND = "#2e7d32"  # what pages/game.html paints
+
+
+def fills(colour, box, inset=10):
+    """A test of a screenshot: box shows colour near each of its corners."""
+    left, top, right, bottom = box
+    points = [(x, y) for x in (left + inset, right - inset) for y in (top + inset, bottom - inset)]
+    return lambda shot: all(shot.pixel(x, y) == colour for x, y in points)
 
 
 def view_box(geometry, width, height):

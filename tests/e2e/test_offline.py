@@ -8,13 +8,6 @@ BACKGROUND, TEXT, BUTTON, BUTTON_TEXT = "#1a1a2e", "#eeeeee", "#4a90d9", "#fffff
 NOTICE_LINES = ["No Internet Connection",
                 "Corvadel requires an internet connection to play.",
                 "Retry"]
-GAME_GREEN = "#2e7d32"
-
-
-def corners(box, inset=10):
-    left, top, right, bottom = box
-    return [(left + inset, bottom - inset), (right - inset, bottom - inset),
-            (left + inset, (top + bottom) // 2), (right - inset, (top + bottom) // 2)]
 
 
 class Offline(bed.BedTestCase):
@@ -24,7 +17,7 @@ class Offline(bed.BedTestCase):
         program = self.bed.start()
         window = program.window()
         box = bed.view_box(self.bed.geometry(window), 1280, 800)
-        shows_notice = lambda shot: all(shot.pixel(x, y) == BACKGROUND for x, y in corners(box))
+        shows_notice = bed.fills(BACKGROUND, box)
 
         # The page's timer starts after the program does, so nothing before 10 s.
         bed.wait_until(lambda: time.time() > program.started + 7, 10, "7 s after start")
@@ -58,9 +51,7 @@ class Offline(bed.BedTestCase):
         self.bed.click((button[0] + button[2]) // 2, (button[1] + button[3]) // 2)
         self.bed.web.wait_request(self.bed.game_url, mark)
         self.bed.web.wait_report(mark, page="game", event="load")
-        self.bed.wait_for_screen("game-after-retry",
-                                 lambda shot: all(shot.pixel(x, y) == GAME_GREEN
-                                                  for x, y in corners(box)))
+        self.bed.wait_for_screen("game-after-retry", bed.fills(bed.GAME_BACKGROUND, box))
         self.assertTrue(program.running())
 
 

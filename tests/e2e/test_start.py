@@ -1,8 +1,8 @@
 """The program starts: its window, and the start page forwarding it to the game."""
 
-import bed
+from pathlib import Path
 
-GAME_GREEN = "#2e7d32"  # the test game's background
+import bed
 
 
 class StartUp(bed.BedTestCase):
@@ -21,11 +21,16 @@ class StartUp(bed.BedTestCase):
         self.assertEqual(self.loaded["href"], self.bed.game_url)
         self.assertEqual(self.bed.web.requests_for(self.bed.game_host)[0]["path"], "/")
         view = bed.view_box(self.geometry, self.loaded["width"], self.loaded["height"])
-        left, top, right, bottom = view
-        self.bed.wait_for_screen("game", lambda shot: all(
-            shot.pixel(x, y) == GAME_GREEN
-            for x, y in ((left + 5, top + 5), (right - 5, bottom - 5), (left + 5, bottom - 5))))
+        self.bed.wait_for_screen("game", bed.fills(bed.GAME_BACKGROUND, view))
         self.assertEqual(self.bed.opened(), [], "nothing went to the browser")
+
+    def test_sets_no_engine_variables(self):
+        # The engine needs none here; its helper processes would inherit any the program set.
+        helpers = self.program.tree()[1:]
+        self.assertTrue(helpers)
+        for pid in helpers:
+            environment = Path(f"/proc/{pid}/environ").read_bytes().split(b"\0")
+            self.assertEqual([v for v in environment if v.startswith(b"WEBKIT_")], [])
 
     def test_window_title_and_inner_size(self):
         self.assertEqual(self.bed.x("xdotool", "getwindowname", str(self.window)).strip(),

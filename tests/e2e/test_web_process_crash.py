@@ -6,8 +6,6 @@ import signal
 
 import bed
 
-GAME_GREEN = "#2e7d32"
-
 
 class WebProcessCrash(bed.BedTestCase):
 
@@ -29,8 +27,7 @@ class WebProcessCrash(bed.BedTestCase):
         self.assertNotEqual(after, before)
 
         box = bed.view_box(self.bed.geometry(window), loaded["width"], loaded["height"])
-        self.bed.wait_for_screen("game-after-crash", lambda shot: shot.pixel(
-            (box[0] + box[2]) // 2, box[3] - 10) == GAME_GREEN)
+        self.bed.wait_for_screen("game-after-crash", bed.fills(bed.GAME_BACKGROUND, box))
 
 
 if __name__ == "__main__":
