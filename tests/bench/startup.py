@@ -128,7 +128,7 @@ def report(runs, count, stripped):
           f"(at most {TARGETS['start-up']} x)")
     print(f"  exec -> game loaded    {ours[1] / floor[1]:5.2f} x floor   "
           f"(at most {TARGETS['start-up']} x)")
-    print(f"  Pss of the tree        {ours[2] / floor[2]:5.2f} x floor   "
+    print(f"  Pss of the tree        {ours[2] / floor[2]:5.3f} x floor  "
           f"(at most {TARGETS['pss']} x)")
     print(f"  stripped program       {stripped:,} bytes     "
           f"(under {TARGETS['stripped bytes']:,})")
