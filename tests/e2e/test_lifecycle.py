@@ -27,13 +27,15 @@ class Ending(bed.BedTestCase):
                 self.assertEqual(program.wait(20), 0, program.stderr_text())
 
     def test_quit_while_the_game_is_still_loading(self):
-        self.bed.set_game_online(False)  # the start page waits for the game
+        release = self.bed.web.hold(self.bed.game_url)
         try:
+            mark = self.bed.web.mark()
             program = self.bed.start()
+            self.bed.web.wait_request(self.bed.game_url, mark)  # and its answer waits
             self.bed.key(program.window(), "ctrl+q")
             self.assertEqual(program.wait(20), 0, program.stderr_text())
         finally:
-            self.bed.set_game_online(True)
+            release.set()
 
 
 class Arguments(bed.BedTestCase):

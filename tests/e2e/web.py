@@ -36,6 +36,7 @@ class Web:
 
     def __init__(self):
         self.routes = {}        # (host, path) -> (content type, body)
+        self.held = {}          # (host, path) -> event that lets its answers go
         self.requests = []      # every request, in arrival order
         self.reports = []       # bodies POSTed to /__report by scenario pages
         self.changed = threading.Condition()
@@ -47,6 +48,13 @@ class Web:
 
     def serve_page(self, url, name):
         self.serve(url, (PAGES / name).read_bytes())
+
+    def hold(self, url):
+        """Keeps answers for url waiting (a slow server) until the returned event is set."""
+        parts = urlsplit(url)
+        release = threading.Event()
+        self.held[(parts.hostname, parts.path or "/")] = release
+        return release
 
     def record(self, request, report):
         with self.changed:
@@ -113,6 +121,8 @@ class _Handler(BaseHTTPRequestHandler):
         else:
             answer = ("text/plain", b"not found", 404)
         self.web.record(request, report)
+        if (host, path) in self.web.held:
+            self.web.held[(host, path)].wait(60)
         content_type, payload, status = answer
         self.send_response(status)
         self.send_header("Content-Type", content_type)
