@@ -38,6 +38,14 @@ class Ending(bed.BedTestCase):
             release.set()
 
 
+class NoDisplay(bed.BedTestCase):
+
+    def test_no_display_ends_with_101_and_says_why(self):
+        program = self.bed.start(env={"DISPLAY": ":999"})  # no X server there
+        self.assertEqual(program.wait(20), 101)
+        self.assertRegex(program.stderr_text(), r"(?i)display")
+
+
 class Arguments(bed.BedTestCase):
 
     def test_arguments_change_nothing(self):
