@@ -7,18 +7,33 @@ namespace url::detail {
 
 namespace {
 
-bool is_forbidden_host_code_point(unsigned char c) {
-  switch (c) {
-    case 0x00: case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':':
-    case '<': case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
-      return true;
-    default:
-      return false;
-  }
+constexpr std::string_view forbidden_host_code_points{"\0\t\n\r #/:<>?@[\\]^|", 17};
+
+struct ByteTable {
+  bool bits[256]{};
+};
+
+constexpr ByteTable forbidden_host_table() {
+  ByteTable t;
+  for (char c : forbidden_host_code_points) t.bits[static_cast<unsigned char>(c)] = true;
+  return t;
 }
 
-bool is_forbidden_domain_code_point(unsigned char c) {
-  return is_forbidden_host_code_point(c) || c <= 0x1F || c == '%' || c == 0x7F;
+// Forbidden host code points, plus C0 controls, '%' and DEL.
+constexpr ByteTable forbidden_domain_table() {
+  ByteTable t = forbidden_host_table();
+  for (int c = 0; c < 0x20; ++c) t.bits[c] = true;
+  t.bits['%'] = t.bits[0x7F] = true;
+  return t;
+}
+
+constexpr ByteTable forbidden_host = forbidden_host_table();
+constexpr ByteTable forbidden_domain = forbidden_domain_table();
+
+bool contains_any(std::string_view s, const ByteTable& table) {
+  for (char c : s)
+    if (table.bits[static_cast<unsigned char>(c)]) return true;
+  return false;
 }
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
@@ -45,34 +60,32 @@ bool ends_in_a_number(std::string_view domain) {
   return true;
 }
 
-Result<Host> parse_opaque_host(std::string_view input) {
-  for (char c : input)
-    if (is_forbidden_host_code_point(static_cast<unsigned char>(c)))
-      return Failure::host_invalid_code_point;
-  Host host{HostKind::opaque, {}};
-  host.serialized.reserve(input.size());
-  append_encoded(host.serialized, input, c0_control_set);
-  return host;
+Result<HostKind> parse_opaque_host(std::string_view input, std::string& out) {
+  if (contains_any(input, forbidden_host)) return Failure::host_invalid_code_point;
+  out.clear();
+  append_encoded<c0_control_set>(out, input);
+  return out.empty() ? HostKind::empty : HostKind::opaque;
 }
 
 }  // namespace
 
-Result<Host> parse_host(std::string_view input, bool is_opaque) {
+Result<HostKind> parse_host(std::string_view input, bool is_opaque, std::string& out) {
   if (!input.empty() && input.front() == '[') {
     if (input.size() < 2 || input.back() != ']') return Failure::ipv6_invalid;
-    return parse_ipv6(input.substr(1, input.size() - 2));
+    return parse_ipv6(input.substr(1, input.size() - 2), out);
   }
-  if (is_opaque) return parse_opaque_host(input);
+  if (is_opaque) return parse_opaque_host(input, out);
 
-  auto ascii = input.find('%') == std::string_view::npos
-                   ? domain_to_ascii(input)
-                   : domain_to_ascii(utf8_decode_lossy(percent_decode(input)));
-  if (!ascii) return ascii.error();
-  for (char c : *ascii)
-    if (is_forbidden_domain_code_point(static_cast<unsigned char>(c)))
-      return Failure::domain_invalid_code_point;
-  if (ends_in_a_number(*ascii)) return parse_ipv4(*ascii);
-  return Host{HostKind::domain, *std::move(ascii)};
+  bool converted = input.find('%') == std::string_view::npos
+                       ? domain_to_ascii(input, out)
+                       : domain_to_ascii(utf8_decode_lossy(percent_decode(input)), out);
+  if (!converted) return Failure::domain_to_ascii;
+  if (contains_any(out, forbidden_domain)) return Failure::domain_invalid_code_point;
+  if (ends_in_a_number(out)) {
+    std::string domain = std::move(out);
+    return parse_ipv4(domain, out);
+  }
+  return HostKind::domain;
 }
 
 }  // namespace url::detail

@@ -36,18 +36,17 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
   return value;
 }
 
-std::string serialize_ipv4(std::uint32_t address) {
-  std::string out;
+void serialize_ipv4(std::uint32_t address, std::string& out) {
+  out.clear();
   for (int shift = 24; shift >= 0; shift -= 8) {
     out += std::to_string((address >> shift) & 0xFF);
     if (shift != 0) out.push_back('.');
   }
-  return out;
 }
 
 }  // namespace
 
-Result<Host> parse_ipv4(std::string_view input) {
+Result<HostKind> parse_ipv4(std::string_view input, std::string& out) {
   if (!input.empty() && input.back() == '.' && input.size() > 1) input.remove_suffix(1);
   std::uint64_t numbers[4];
   std::size_t count = 0;
@@ -65,7 +64,8 @@ Result<Host> parse_ipv4(std::string_view input) {
   if (numbers[count - 1] >= (std::uint64_t{1} << (8 * (5 - count)))) return Failure::ipv4_out_of_range;
   std::uint64_t address = numbers[count - 1];
   for (std::size_t i = 0; i + 1 < count; ++i) address += numbers[i] << (8 * (3 - i));
-  return Host{HostKind::ipv4, serialize_ipv4(static_cast<std::uint32_t>(address))};
+  serialize_ipv4(static_cast<std::uint32_t>(address), out);
+  return HostKind::ipv4;
 }
 
 }  // namespace url::detail

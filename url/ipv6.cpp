@@ -38,13 +38,13 @@ int compressed_piece(const Address& address) {
   return best;
 }
 
-std::string serialize_ipv6(const Address& address) {
+void serialize_ipv6(const Address& address, std::string& out) {
   constexpr char hex[] = "0123456789abcdef";
-  std::string out = "[";
+  out.assign("[");
   int compress = compressed_piece(address);
   for (int i = 0; i < 8; ++i) {
     if (i == compress) {
-      out += i == 0 ? "::" : ":";
+      out.append(i == 0 ? 2 : 1, ':');
       while (i + 1 < 8 && address[i + 1] == 0) ++i;
       continue;
     }
@@ -60,12 +60,11 @@ std::string serialize_ipv6(const Address& address) {
     if (i != 7) out.push_back(':');
   }
   out.push_back(']');
-  return out;
 }
 
 }  // namespace
 
-Result<Host> parse_ipv6(std::string_view input) {
+Result<HostKind> parse_ipv6(std::string_view input, std::string& out) {
   Address address{};
   int piece_index = 0;
   int compress = -1;
@@ -138,7 +137,8 @@ Result<Host> parse_ipv6(std::string_view input) {
   } else if (piece_index != 8) {
     return Failure::ipv6_invalid;
   }
-  return Host{HostKind::ipv6, serialize_ipv6(address)};
+  serialize_ipv6(address, out);
+  return HostKind::ipv6;
 }
 
 }  // namespace url::detail

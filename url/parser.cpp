@@ -1,6 +1,7 @@
 // The basic URL parser: one loop over a switch on the state, each branch
 // following the step of the same name in the URL Standard.
 
+#include <cstring>
 #include <optional>
 
 #include "url/detail/encode_sets.h"
@@ -16,14 +17,26 @@ namespace url {
 namespace {
 
 using detail::append_encoded;
+using detail::ByteClass;
 using detail::Parts;
 using detail::State;
 
 constexpr int eof = -1;
 
+// Where the states that copy input stop: at a byte to percent-encode or at a
+// delimiter of theirs.
+constexpr ByteClass path_stops{0x21, "\"#<>?^`{}/"};
+constexpr ByteClass special_path_stops{0x21, "\"#<>?^`{}/\\"};
+constexpr ByteClass opaque_path_stops{0x20, "?# "};
+constexpr ByteClass authority_stops{0, "@/?#\\", false};
+constexpr ByteClass host_stops{0, ":[]/?#\\", false};
+
 bool is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
 char ascii_lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); }
+bool is_scheme_code_point(char c) {
+  return is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.';
+}
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -66,15 +79,13 @@ std::string_view first_segment(std::string_view path) {
 // the resulting Url's string once the buffers have grown.
 struct Workspace {
   Parts url;
-  std::string segment;  // the path segment being read
 };
 
 class Parser {
  public:
   Parser(std::string_view input, const Url* base, Workspace& work)
-      : input_(input), base_(base), url_(work.url), segment_(work.segment) {
+      : input_(input), base_(base), url_(work.url) {
     url_.clear();
-    segment_.clear();
   }
 
   std::optional<Failure> run();
@@ -89,8 +100,13 @@ class Parser {
 
   void set_scheme_from(std::string_view scheme) {
     url_.scheme.assign(scheme);
-    url_.special = detail::is_special_scheme(scheme);
+    classify_scheme();
   }
+  void classify_scheme() {
+    url_.scheme_kind = detail::classify_scheme(url_.scheme);
+    url_.special = url_.scheme_kind != detail::SchemeKind::other;
+  }
+  bool is_file() const { return url_.scheme_kind == detail::SchemeKind::file; }
   void copy_base_authority() {
     url_.username.assign(base_->username());
     url_.password.assign(base_->password());
@@ -120,26 +136,56 @@ class Parser {
     std::string& path = url_.path;
     std::size_t last = path.rfind('/');
     if (last == std::string::npos) return;
-    if (url_.scheme == "file" && last == 0 && is_normalized_windows_drive_letter(first_segment(path)))
+    if (is_file() && last == 0 && is_normalized_windows_drive_letter(first_segment(path)))
       return;
     path.resize(last);
   }
 
   std::optional<Failure> set_host(std::string_view buffer) {
-    auto host = detail::parse_host(buffer, !url_.special);
-    if (!host) return host.error();
-    url_.host_kind = host->serialized.empty() ? HostKind::empty : host->kind;
-    url_.host = host->serialized;
+    auto kind = detail::parse_host(buffer, !url_.special, url_.host);
+    if (!kind) return kind.error();
+    url_.host_kind = *kind;
     return std::nullopt;
   }
 
+  // Appends input from `p` on to `out` up to the first byte of `stops` that
+  // `is_delimiter` accepts (or the end), percent-encoding the other bytes of
+  // `stops`; returns that byte's position.
+  template <const ByteClass& stops, class IsDelimiter>
+  std::size_t append_until(std::size_t p, std::string& out, IsDelimiter is_delimiter) const {
+    for (;;) {
+      std::size_t run = detail::find_first<stops>(input_.substr(p));
+      out.append(input_.data() + p, run);
+      p += run;
+      if (p == input_.size() || is_delimiter(static_cast<unsigned char>(input_[p]))) return p;
+      detail::append_escape(out, static_cast<unsigned char>(input_[p]));
+      ++p;
+    }
+  }
+
+  // The position of the first byte of `stops` at or after `p` that
+  // `is_delimiter` accepts, or the end.
+  template <const ByteClass& stops, class IsDelimiter>
+  std::size_t scan_until(std::size_t p, IsDelimiter is_delimiter) const {
+    for (;; ++p) {
+      p += detail::find_first<stops>(input_.substr(p));
+      if (p == input_.size() || is_delimiter(static_cast<unsigned char>(input_[p]))) return p;
+    }
+  }
+
   void end_path_segment(int c);
+  void open_path_segment() {
+    segment_start_ = url_.path.size();
+    url_.path += '/';
+    segment_open_ = true;
+  }
 
   std::string_view input_;
   const Url* base_;
   Parts& url_;
-  std::string& segment_;
   std::size_t buffer_start_ = 0;  // where the authority or host being read starts
+  std::size_t segment_start_ = 0;  // the '/' before the path segment being read
+  bool segment_open_ = false;
   bool at_sign_seen_ = false;
   bool inside_brackets_ = false;
   bool password_token_seen_ = false;
@@ -147,27 +193,29 @@ class Parser {
   bool port_has_digits_ = false;
 };
 
-// The path state's step for a segment's end: resolve "." and "..", turn a
-// file URL's "C|" into "C:", and append the segment.
+// The path state's step for a segment's end: resolve "." and "..", and turn
+// a file URL's "C|" into "C:". The segment was written into the path as read.
 void Parser::end_path_segment(int c) {
+  std::string& path = url_.path;
+  std::string_view segment = std::string_view(path).substr(segment_start_ + 1);
   bool slash = is_separator(c);
-  if (is_double_dot_segment(segment_)) {
+  if (is_double_dot_segment(segment)) {
+    path.resize(segment_start_);
     shorten_path();
-    if (!slash) url_.path += '/';
-  } else if (is_single_dot_segment(segment_)) {
-    if (!slash) url_.path += '/';
-  } else {
-    if (url_.scheme == "file" && url_.path.empty() && is_windows_drive_letter(segment_)) segment_[1] = ':';
-    url_.path += '/';
-    url_.path += segment_;
+    if (!slash) path += '/';
+  } else if (is_single_dot_segment(segment)) {
+    path.resize(segment_start_);
+    if (!slash) path += '/';
+  } else if (is_file() && segment_start_ == 0 && is_windows_drive_letter(segment)) {
+    path[2] = ':';
   }
-  segment_.clear();
+  segment_open_ = false;
 }
 
 std::optional<Failure> Parser::run() {
   State state = State::scheme_start;
   for (std::size_t p = 0;;) {
-    const int c = at(p);
+    int c = at(p);
     switch (state) {
       case State::scheme_start:
         if (is_ascii_alpha(c)) {
@@ -178,14 +226,15 @@ std::optional<Failure> Parser::run() {
         state = State::no_scheme;
         continue;
 
-      case State::scheme:
-        if (is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.') {
-          url_.scheme.push_back(ascii_lower(c));
-          break;
-        }
+      case State::scheme: {
+        std::size_t start = p;
+        while (p < input_.size() && is_scheme_code_point(input_[p])) ++p;
+        url_.scheme.append(from(start, p));
+        for (char& ch : url_.scheme) ch = ascii_lower(ch);
+        c = at(p);
         if (c == ':') {
-          url_.special = detail::is_special_scheme(url_.scheme);
-          if (url_.scheme == "file") {
+          classify_scheme();
+          if (is_file()) {
             state = State::file;
           } else if (url_.special && base_ != nullptr && base_->scheme() == url_.scheme) {
             state = State::special_relative_or_authority;
@@ -205,6 +254,7 @@ std::optional<Failure> Parser::run() {
         state = State::no_scheme;
         p = 0;
         continue;
+      }
 
       case State::no_scheme:
         if (base_ == nullptr || (base_->has_opaque_path() && c != '#'))
@@ -294,7 +344,9 @@ std::optional<Failure> Parser::run() {
 
       case State::authority:
         // Everything up to the last '@' is userinfo; the first ':' in it
-        // separates username from password.
+        // separates username from password. Other bytes wait in the buffer.
+        p = scan_until<authority_stops>(p, [&](int b) { return b == '@' || is_separator(b) || b == '?' || b == '#'; });
+        c = at(p);
         if (c == '@') {
           std::string& target = password_token_seen_ ? url_.password : url_.username;
           if (at_sign_seen_) target += "%40";
@@ -310,15 +362,16 @@ std::optional<Failure> Parser::run() {
           buffer_start_ = p + 1;
           break;
         }
-        if (c == eof || is_separator(c) || c == '?' || c == '#') {
-          if (at_sign_seen_ && buffer_start_ == p) return Failure::host_missing;
-          p = buffer_start_;
-          state = State::host;
-          continue;
-        }
-        break;
+        if (at_sign_seen_ && buffer_start_ == p) return Failure::host_missing;
+        p = buffer_start_;
+        state = State::host;
+        continue;
 
       case State::host:
+        p = scan_until<host_stops>(p, [&](int b) {
+          return b == ':' || b == '[' || b == ']' || is_separator(b) || b == '?' || b == '#';
+        });
+        c = at(p);
         if (c == ':' && !inside_brackets_) {
           if (buffer_start_ == p) return Failure::host_missing;
           if (auto failure = set_host(from(buffer_start_, p))) return failure;
@@ -345,8 +398,8 @@ std::optional<Failure> Parser::run() {
         if (c == eof || is_separator(c) || c == '?' || c == '#') {
           if (port_has_digits_) {
             if (port_ > 65535) return Failure::port_out_of_range;
-            auto default_port = detail::default_port(url_.scheme);
-            url_.port = default_port && *default_port == static_cast<int>(port_) ? -1 : static_cast<int>(port_);
+            int port = static_cast<int>(port_);
+            url_.port = port == detail::default_port(url_.scheme_kind) ? -1 : port;
           }
           state = State::path_start;
           continue;
@@ -411,7 +464,8 @@ std::optional<Failure> Parser::run() {
           std::string_view buffer = from(buffer_start_, p);
           if (is_windows_drive_letter(buffer)) {
             // "file://C|/x": the drive letter is the first path segment.
-            segment_.assign(buffer);
+            open_path_segment();
+            url_.path += buffer;
             state = State::path;
           } else if (buffer.empty()) {
             url_.host_kind = HostKind::empty;
@@ -447,22 +501,26 @@ std::optional<Failure> Parser::run() {
         }
         break;
 
-      case State::path:
-        if (c == eof || is_separator(c) || c == '?' || c == '#') {
-          end_path_segment(c);
+      case State::path: {
+        if (!segment_open_) open_path_segment();
+        auto is_delimiter = [&](int b) { return is_separator(b) || b == '?' || b == '#'; };
+        p = url_.special ? append_until<special_path_stops>(p, url_.path, is_delimiter)
+                         : append_until<path_stops>(p, url_.path, is_delimiter);
+        c = at(p);
+        end_path_segment(c);
           if (c == '?') {
             start_query();
             state = State::query;
-          } else if (c == '#') {
-            start_fragment();
-            state = State::fragment;
-          }
-          break;
+        } else if (c == '#') {
+          start_fragment();
+          state = State::fragment;
         }
-        append_encoded(segment_, static_cast<unsigned char>(c), detail::path_set);
         break;
+      }
 
-      case State::opaque_path:
+      case State::opaque_path: {
+        p = append_until<opaque_path_stops>(p, url_.path, [](int b) { return b == '?' || b == '#' || b == ' '; });
+        c = at(p);
         if (c == '?') {
           start_query();
           state = State::query;
@@ -474,23 +532,26 @@ std::optional<Failure> Parser::run() {
           // path does not end in a space that reparsing would strip.
           int next = at(p + 1);
           url_.path += next == '?' || next == '#' ? "%20" : " ";
-        } else if (c != eof) {
-          append_encoded(url_.path, static_cast<unsigned char>(c), detail::c0_control_set);
         }
         break;
+      }
 
-      case State::query:
+      case State::query: {
+        auto is_hash = [](int b) { return b == '#'; };
+        p = url_.special ? append_until<detail::special_query_set>(p, url_.query, is_hash)
+                         : append_until<detail::query_set>(p, url_.query, is_hash);
+        c = at(p);
         if (c == '#') {
           start_fragment();
           state = State::fragment;
-        } else if (c != eof) {
-          append_encoded(url_.query, static_cast<unsigned char>(c),
-                         url_.special ? detail::special_query_set : detail::query_set);
         }
         break;
+      }
 
       case State::fragment:
-        if (c != eof) append_encoded(url_.fragment, static_cast<unsigned char>(c), detail::fragment_set);
+        append_encoded<detail::fragment_set>(url_.fragment, input_.substr(p));
+        p = input_.size();
+        c = eof;
         break;
     }
     if (c == eof) return std::nullopt;
@@ -524,17 +585,23 @@ Result<Url> parse(std::string_view input, const Url* base) {
   while (!input.empty() && is_c0_control_or_space(input.front())) input.remove_prefix(1);
   while (!input.empty() && is_c0_control_or_space(input.back())) input.remove_suffix(1);
 
+  // Tabs and newlines are removed, and invalid UTF-8 repaired, before
+  // parsing. Printable ASCII, the usual input, needs neither.
   std::string cleaned;  // used only when the input must be rewritten
-  if (input.find_first_of("\t\n\r") != std::string_view::npos) {
-    for (char c : input)
-      if (c != '\t' && c != '\n' && c != '\r') cleaned.push_back(c);
-    input = cleaned;
-  }
-  if (!detail::is_ascii(input) && !detail::is_valid_utf8(input)) {
-    std::string repaired;
-    detail::append_utf8_lossy(repaired, input);
-    cleaned = std::move(repaired);
-    input = cleaned;
+  if (detail::find_first<detail::c0_control_set>(input) != input.size()) {
+    auto contains = [&](char ch) { return std::memchr(input.data(), ch, input.size()) != nullptr; };
+    if (contains('\t') || contains('\n') || contains('\r')) {
+      cleaned.reserve(input.size());
+      for (char c : input)
+        if (c != '\t' && c != '\n' && c != '\r') cleaned.push_back(c);
+      input = cleaned;
+    }
+    if (!detail::is_valid_utf8(input)) {
+      std::string repaired;
+      detail::append_utf8_lossy(repaired, input);
+      cleaned = std::move(repaired);
+      input = cleaned;
+    }
   }
 
   thread_local Workspace work;

@@ -37,9 +37,9 @@ std::string encode_uri_component(std::string_view input) {
   std::string out;
   out.reserve(input.size());
   if (detail::is_valid_utf8(input)) {
-    detail::append_encoded(out, input, detail::component_set);
+    detail::append_encoded<detail::component_set>(out, input);
   } else {
-    detail::append_encoded(out, utf8_decode_lossy(input), detail::component_set);
+    detail::append_encoded<detail::component_set>(out, utf8_decode_lossy(input));
   }
   return out;
 }

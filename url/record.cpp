@@ -1,56 +1,102 @@
 #include "url/record.h"
 
+#include <cstring>
+
 #include "url/detail/parts.h"
 #include "url/parse.h"
 
 namespace url {
 
+namespace {
+
+// Writes pieces into a string already sized to hold them all.
+class Cursor {
+ public:
+  explicit Cursor(std::string& out) : begin_(out.data()), at_(out.data()) {}
+  void put(std::string_view s) {
+    if (s.empty()) return;
+    std::memcpy(at_, s.data(), s.size());
+    at_ += s.size();
+  }
+  void put(char c) { *at_++ = c; }
+  std::size_t offset() const { return static_cast<std::size_t>(at_ - begin_); }
+
+ private:
+  char* begin_;
+  char* at_;
+};
+
+}  // namespace
+
 Url serialize(const detail::Parts& parts) {
+  const bool has_host = parts.host_kind != HostKind::none;
+  const bool has_credentials = !parts.username.empty() || !parts.password.empty();
+  // "/." keeps a path starting with an empty segment from reading as a host.
+  const bool needs_dot = !has_host && !parts.opaque_path && parts.path.size() > 1 &&
+                         parts.path[0] == '/' && parts.path[1] == '/';
+  // The port in decimal, written backwards from the end of port_digits.
+  char port_digits[5];
+  std::size_t port_length = 0;
+  if (has_host && parts.port >= 0) {
+    int port = parts.port;
+    do {
+      port_digits[sizeof port_digits - ++port_length] = static_cast<char>('0' + port % 10);
+      port /= 10;
+    } while (port > 0);
+  }
+
+  std::size_t size = parts.scheme.size() + 1 + parts.path.size();
+  if (has_host) {
+    size += 2 + parts.username.size() + parts.host.size();
+    if (!parts.password.empty()) size += 1 + parts.password.size();
+    if (has_credentials) size += 1;
+    if (port_length > 0) size += 1 + port_length;
+  }
+  if (needs_dot) size += 2;
+  if (parts.has_query) size += 1 + parts.query.size();
+  if (parts.has_fragment) size += 1 + parts.fragment.size();
+
   Url url;
-  std::string& out = url.href_;
-  out.reserve(parts.scheme.size() + parts.username.size() + parts.password.size() +
-              parts.host.size() + parts.path.size() + parts.query.size() +
-              parts.fragment.size() + 16);
-  out += parts.scheme;
-  url.scheme_end_ = out.size();
-  out += ':';
   url.host_kind_ = parts.host_kind;
   url.special_ = parts.special;
   url.opaque_path_ = parts.opaque_path;
-  if (parts.host_kind != HostKind::none) {
-    out += "//";
-    out += parts.username;
-    url.username_end_ = out.size();
+  url.href_.resize(size);
+  Cursor out(url.href_);
+  out.put(parts.scheme);
+  url.scheme_end_ = out.offset();
+  out.put(':');
+  if (has_host) {
+    out.put("//");
+    out.put(parts.username);
+    url.username_end_ = out.offset();
     if (!parts.password.empty()) {
-      out += ':';
-      out += parts.password;
+      out.put(':');
+      out.put(parts.password);
     }
-    url.password_end_ = out.size();
-    if (!parts.username.empty() || !parts.password.empty()) out += '@';
-    url.host_start_ = out.size();
-    out += parts.host;
-    url.host_end_ = out.size();
-    if (parts.port >= 0) {
-      out += ':';
-      out += std::to_string(parts.port);
+    url.password_end_ = out.offset();
+    if (has_credentials) out.put('@');
+    url.host_start_ = out.offset();
+    out.put(parts.host);
+    url.host_end_ = out.offset();
+    if (port_length > 0) {
+      out.put(':');
+      out.put(std::string_view(port_digits + sizeof port_digits - port_length, port_length));
     }
   } else {
-    url.username_end_ = url.password_end_ = url.host_start_ = url.host_end_ = out.size();
-    // "/." keeps a path starting with an empty segment from reading as a host.
-    if (!parts.opaque_path && parts.path.size() > 1 && parts.path[0] == '/' && parts.path[1] == '/')
-      out += "/.";
+    url.username_end_ = url.password_end_ = url.host_start_ = url.host_end_ = out.offset();
+    if (needs_dot) out.put("/.");
   }
-  url.path_start_ = out.size();
-  out += parts.path;
+  url.path_start_ = out.offset();
+  out.put(parts.path);
   if (parts.has_query) {
-    url.query_start_ = out.size();
-    out += '?';
-    out += parts.query;
+    url.query_start_ = out.offset();
+    out.put('?');
+    out.put(parts.query);
   }
   if (parts.has_fragment) {
-    url.fragment_start_ = out.size();
-    out += '#';
-    out += parts.fragment;
+    url.fragment_start_ = out.offset();
+    out.put('#');
+    out.put(parts.fragment);
   }
   return url;
 }

@@ -2,31 +2,34 @@
 
 namespace url::detail {
 
-namespace {
-
-struct SpecialScheme {
-  std::string_view name;
-  int default_port;  // -1: none
-};
-
-constexpr SpecialScheme special_schemes[] = {
-    {"http", 80}, {"https", 443}, {"ws", 80}, {"wss", 443}, {"ftp", 21}, {"file", -1},
-};
-
-const SpecialScheme* find_special(std::string_view scheme) {
-  for (const auto& s : special_schemes)
-    if (s.name == scheme) return &s;
-  return nullptr;
+SchemeKind classify_scheme(std::string_view scheme) {
+  switch (scheme.size()) {
+    case 2:
+      if (scheme == "ws") return SchemeKind::ws;
+      break;
+    case 3:
+      if (scheme == "wss") return SchemeKind::wss;
+      if (scheme == "ftp") return SchemeKind::ftp;
+      break;
+    case 4:
+      if (scheme == "http") return SchemeKind::http;
+      if (scheme == "file") return SchemeKind::file;
+      break;
+    case 5:
+      if (scheme == "https") return SchemeKind::https;
+      break;
+  }
+  return SchemeKind::other;
 }
 
-}  // namespace
-
-bool is_special_scheme(std::string_view scheme) { return find_special(scheme) != nullptr; }
-
-std::optional<int> default_port(std::string_view scheme) {
-  const SpecialScheme* s = find_special(scheme);
-  if (s == nullptr || s->default_port < 0) return std::nullopt;
-  return s->default_port;
+int default_port(SchemeKind kind) {
+  switch (kind) {
+    case SchemeKind::http: case SchemeKind::ws: return 80;
+    case SchemeKind::https: case SchemeKind::wss: return 443;
+    case SchemeKind::ftp: return 21;
+    case SchemeKind::file: case SchemeKind::other: return -1;
+  }
+  return -1;
 }
 
 }  // namespace url::detail

@@ -74,6 +74,10 @@ bool is_ascii(std::string_view bytes) {
 
 bool is_valid_utf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     std::size_t n = utf8_sequence_length(bytes, i);
     if (n == 0) return false;
     i += n;

@@ -1,7 +1,6 @@
 #pragma once
 // The host parser: domains (through IDNA), IPv4, IPv6 and opaque hosts.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,23 +9,20 @@
 
 namespace url::detail {
 
-struct Host {
-  HostKind kind;
-  std::string serialized;
-};
+// Each parser writes the host's serialization into `out` (replacing what was
+// there) and returns its kind. `out` is only meaningful on success.
 
 // Parses `input` (valid UTF-8, still percent-encoded) as the host of a
 // special URL, or as an opaque host when `is_opaque` is set.
-Result<Host> parse_host(std::string_view input, bool is_opaque);
+Result<HostKind> parse_host(std::string_view input, bool is_opaque, std::string& out);
 
 // The IPv4 parser, for a domain that ends in a number.
-Result<Host> parse_ipv4(std::string_view input);
+Result<HostKind> parse_ipv4(std::string_view input, std::string& out);
 
 // The IPv6 parser, for the text between "[" and "]".
-Result<Host> parse_ipv6(std::string_view input);
+Result<HostKind> parse_ipv6(std::string_view input, std::string& out);
 
-// UTS #46 ToASCII with the options the URL Standard sets; failure is
-// Failure::domain_to_ascii.
-Result<std::string> domain_to_ascii(std::string_view domain);
+// UTS #46 ToASCII with the options the URL Standard sets; false on failure.
+bool domain_to_ascii(std::string_view domain, std::string& out);
 
 }  // namespace url::detail

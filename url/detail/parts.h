@@ -4,13 +4,15 @@
 
 #include <string>
 
+#include "url/detail/scheme.h"
 #include "url/record.h"
 
 namespace url::detail {
 
 struct Parts {
   std::string scheme;
-  bool special = false;
+  SchemeKind scheme_kind = SchemeKind::other;
+  bool special = false;  // scheme_kind is not other
   std::string username;
   std::string password;
   HostKind host_kind = HostKind::none;
@@ -28,6 +30,7 @@ struct Parts {
   // Empties every field but keeps the strings' capacity for the next parse.
   void clear() {
     scheme.clear();
+    scheme_kind = SchemeKind::other;
     special = false;
     username.clear();
     password.clear();
