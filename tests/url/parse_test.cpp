@@ -129,6 +129,38 @@ TEST(Parse, MegabyteInputs) {
   }
 }
 
+// Domains over 1 KiB reach ICU a run of labels at a time; the result must
+// be what converting each label alone gives, and the Bidi rule must still
+// look at the whole domain.
+TEST(Parse, LongDomainsConvertLikeTheirLabels) {
+  std::string domain, expected;
+  for (int i = 0; i < 400; ++i) {
+    domain += "B\xC3\xBC" "cher.";
+    expected += "xn--bcher-kva.";
+  }
+  auto u = parse_exact("https://" + domain + "de/");
+  ASSERT_TRUE(u);
+  EXPECT_EQ(u->hostname(), expected + "de");
+
+  // Right-to-left text at the very end: every earlier label is held to the
+  // Bidi rule, and "a-" ends in a hyphen, which the rule forbids.
+  std::string arabic = "\xD9\x8A";  // U+064A
+  std::string ltr, bad_ltr;
+  for (int i = 0; i < 600; ++i) {
+    ltr += "a.";
+    bad_ltr += i == 10 ? "a-." : "a.";
+  }
+  auto bidi = parse_exact("https://" + ltr + arabic + "/");
+  ASSERT_TRUE(bidi);
+  EXPECT_EQ(bidi->hostname(), ltr + "xn--mhb");
+  auto rejected = parse_exact("https://" + bad_ltr + arabic + "/");
+  ASSERT_FALSE(rejected);
+  EXPECT_EQ(rejected.error(), url::Failure::domain_to_ascii);
+  // Short domains go to ICU whole and must agree.
+  EXPECT_FALSE(parse_exact("https://a-." + arabic + "/"));
+  EXPECT_TRUE(parse_exact("https://a." + arabic + "/"));
+}
+
 TEST(Parse, BaseKeepsItsOwnStorage) {
   auto base = parse_exact("https://a.example/dir/page?q#f");
   ASSERT_TRUE(base);
