@@ -7,33 +7,15 @@ namespace url::detail {
 
 namespace {
 
-constexpr std::string_view forbidden_host_code_points{"\0\t\n\r #/:<>?@[\\]^|", 17};
+// The forbidden host code points.
+constexpr ByteClass forbidden_host{0, std::string_view("\0\t\n\r #/:<>?@[\\]^|", 17), false};
+// The forbidden domain code points: those, C0 controls, '%' and DEL. (Non-ASCII
+// bytes are in the class too, but never in a domain that ToASCII returned.)
+constexpr ByteClass forbidden_domain{0x21, "#/:<>?@[\\]^|%"};
 
-struct ByteTable {
-  bool bits[256]{};
-};
-
-constexpr ByteTable forbidden_host_table() {
-  ByteTable t;
-  for (char c : forbidden_host_code_points) t.bits[static_cast<unsigned char>(c)] = true;
-  return t;
-}
-
-// Forbidden host code points, plus C0 controls, '%' and DEL.
-constexpr ByteTable forbidden_domain_table() {
-  ByteTable t = forbidden_host_table();
-  for (int c = 0; c < 0x20; ++c) t.bits[c] = true;
-  t.bits['%'] = t.bits[0x7F] = true;
-  return t;
-}
-
-constexpr ByteTable forbidden_host = forbidden_host_table();
-constexpr ByteTable forbidden_domain = forbidden_domain_table();
-
-bool contains_any(std::string_view s, const ByteTable& table) {
-  for (char c : s)
-    if (table.bits[static_cast<unsigned char>(c)]) return true;
-  return false;
+template <const ByteClass& set>
+bool contains_any(std::string_view s) {
+  return find_first<set>(s) != s.size();
 }
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
@@ -61,7 +43,7 @@ bool ends_in_a_number(std::string_view domain) {
 }
 
 Result<HostKind> parse_opaque_host(std::string_view input, std::string& out) {
-  if (contains_any(input, forbidden_host)) return Failure::host_invalid_code_point;
+  if (contains_any<forbidden_host>(input)) return Failure::host_invalid_code_point;
   out.clear();
   append_encoded<c0_control_set>(out, input);
   return out.empty() ? HostKind::empty : HostKind::opaque;
@@ -80,7 +62,7 @@ Result<HostKind> parse_host(std::string_view input, bool is_opaque, std::string&
                        ? domain_to_ascii(input, out)
                        : domain_to_ascii(utf8_decode_lossy(percent_decode(input)), out);
   if (!converted) return Failure::domain_to_ascii;
-  if (contains_any(out, forbidden_domain)) return Failure::domain_invalid_code_point;
+  if (contains_any<forbidden_domain>(out)) return Failure::domain_invalid_code_point;
   if (ends_in_a_number(out)) {
     std::string domain = std::move(out);
     return parse_ipv4(domain, out);
