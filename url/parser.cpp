@@ -75,16 +75,10 @@ std::string_view first_segment(std::string_view path) {
   return path.substr(1, path.find('/', 1) - 1);
 }
 
-// Scratch space reused across parses on a thread, so a parse allocates only
-// the resulting Url's string once the buffers have grown.
-struct Workspace {
-  Parts url;
-};
-
 class Parser {
  public:
-  Parser(std::string_view input, const Url* base, Workspace& work)
-      : input_(input), base_(base), url_(work.url) {
+  Parser(std::string_view input, const Url* base, Parts& record)
+      : input_(input), base_(base), url_(record) {
     url_.clear();
   }
 
@@ -563,23 +557,6 @@ bool is_c0_control_or_space(char c) { return static_cast<unsigned char>(c) <= 0x
 
 }  // namespace
 
-std::string_view describe(Failure failure) {
-  switch (failure) {
-    case Failure::input_too_long: return "input-too-long";
-    case Failure::missing_scheme_non_relative_url: return "missing-scheme-non-relative-URL";
-    case Failure::host_missing: return "host-missing";
-    case Failure::host_invalid_code_point: return "host-invalid-code-point";
-    case Failure::domain_to_ascii: return "domain-to-ASCII";
-    case Failure::domain_invalid_code_point: return "domain-invalid-code-point";
-    case Failure::ipv4_invalid: return "IPv4-invalid";
-    case Failure::ipv4_out_of_range: return "IPv4-out-of-range-part";
-    case Failure::ipv6_invalid: return "IPv6-invalid";
-    case Failure::port_invalid: return "port-invalid";
-    case Failure::port_out_of_range: return "port-out-of-range";
-  }
-  return "unknown";
-}
-
 Result<Url> parse(std::string_view input, const Url* base) {
   if (input.size() > max_input_length) return Failure::input_too_long;
   while (!input.empty() && is_c0_control_or_space(input.front())) input.remove_prefix(1);
@@ -604,10 +581,14 @@ Result<Url> parse(std::string_view input, const Url* base) {
     }
   }
 
-  thread_local Workspace work;
-  Parser parser(input, base, work);
-  if (auto failure = parser.run()) return *failure;
-  return serialize(work.url);
+  // The record is built in buffers reused across parses on a thread, so a
+  // parse allocates only the resulting Url's string once they have grown.
+  thread_local Parts record;
+  auto failure = Parser(input, base, record).run();
+  Result<Url> result = failure ? Result<Url>(*failure) : Result<Url>(serialize(record));
+  constexpr std::size_t kept_capacity = 1 << 16;
+  if (input.size() > kept_capacity) record = Parts{};  // let go of what a huge input grew
+  return result;
 }
 
 }  // namespace url
