@@ -87,9 +87,11 @@ class Run:
 
     def __init__(self, bed, command, home, env):
         self.bed, self.home = bed, home
-        for name in ("data", "cache", "config", "runtime"):
+        for name in ("data", "cache", "config", "runtime", "Downloads"):
             (home / name).mkdir(parents=True, exist_ok=True)
         (home / "runtime").chmod(0o700)
+        # As on a desktop, where a download would land unless the program stops it.
+        (home / "config" / "user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
         environment = {
             "PATH": f"{bed.fake_bin}:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin",
             "HOME": str(home), "XDG_DATA_HOME": str(home / "data"),
