@@ -1,6 +1,3 @@
-#include <cstdint>
-#include <cstring>
-
 #include "url/detail/utf8.h"
 #include "url/encoding.h"
 
@@ -50,8 +47,8 @@ std::size_t maximal_subpart_length(std::string_view bytes, std::size_t i) {
   return n;
 }
 
-}  // namespace
-
+// The length of the valid UTF-8 sequence starting at bytes[i], or 0 when the
+// bytes there do not start one.
 std::size_t utf8_sequence_length(std::string_view bytes, std::size_t i) {
   auto lead = static_cast<unsigned char>(bytes[i]);
   std::size_t need = expected_length(lead);
@@ -59,18 +56,9 @@ std::size_t utf8_sequence_length(std::string_view bytes, std::size_t i) {
   return maximal_subpart_length(bytes, i) == need ? need : 0;
 }
 
-bool is_ascii(std::string_view bytes) {
-  // Eight bytes at a time: the common case of an all-ASCII URL stays cheap.
-  std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + i, 8);
-    if (word & 0x8080808080808080ULL) return false;
-  }
-  for (; i < bytes.size(); ++i)
-    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
-  return true;
-}
+constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
+
+}  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
