@@ -20,8 +20,8 @@ class Ending(bed.BedTestCase):
     def test_each_way_ends_with_status_0(self):
         for way, end in self.WAYS.items():
             with self.subTest(way=way):
-                program = self.bed.start()
                 mark = self.bed.web.mark()
+                program = self.bed.start()
                 self.bed.web.wait_report(mark, page="game", event="load")
                 end(self.bed, program.window())
                 self.assertEqual(program.wait(20), 0, program.stderr_text())
@@ -76,8 +76,7 @@ class SecondLaunch(bed.BedTestCase):
         time.sleep(1)  # a second window would be mapped by now
         self.assertEqual(self.bed.windows(), [window])
         self.assertTrue(first.running())
-        self.assertEqual([r for r in self.bed.web.requests_after(mark)
-                          if r["host"] == self.bed.game_host and r["method"] == "GET"], [],
+        self.assertEqual(self.bed.web.gets_of(self.bed.game_url, mark), [],
                          "the game was not loaded again")
 
         self.bed.key(window, "ctrl+q")

@@ -12,7 +12,7 @@ class StartUp(bed.BedTestCase):
     def setUpClass(cls):
         super().setUpClass()
         cls.program = cls.bed.start()
-        cls.first_request = cls.bed.web.wait_request(cls.bed.game_url)
+        cls.bed.web.wait_request(cls.bed.game_url)
         cls.loaded = cls.bed.web.wait_report(page="game", event="load")
         cls.window = cls.program.window()
         cls.geometry = cls.bed.geometry(cls.window)
@@ -36,7 +36,7 @@ class StartUp(bed.BedTestCase):
         self.assertEqual(self.bed.x("xdotool", "getwindowname", str(self.window)).strip(),
                          "Corvadel")
         self.assertEqual((self.loaded["width"], self.loaded["height"]), (1280, 800))
-        x, y, width, height = self.geometry
+        _, _, width, height = self.geometry
         self.assertEqual(width, 1280)
         self.assertGreaterEqual(height, 800)
 

@@ -31,6 +31,17 @@ def make_certificates(folder, hosts):
     return ca_cert, cert, key
 
 
+def route(url):
+    """The (host, path) that answers for url."""
+    parts = urlsplit(url)
+    return parts.hostname, parts.path or "/"
+
+
+def is_get_of(url):
+    return lambda request: (request["method"] == "GET"
+                            and (request["host"], request["path"]) == route(url))
+
+
 class Web:
     """What the local servers serve, and everything they were asked."""
 
@@ -42,8 +53,7 @@ class Web:
         self.changed = threading.Condition()
 
     def serve(self, url, body, content_type="text/html; charset=utf-8"):
-        parts = urlsplit(url)
-        self.routes[(parts.hostname, parts.path or "/")] = (
+        self.routes[route(url)] = (
             content_type, body.encode() if isinstance(body, str) else body)
 
     def serve_page(self, url, name):
@@ -51,9 +61,8 @@ class Web:
 
     def hold(self, url):
         """Keeps answers for url waiting (a slow server) until the returned event is set."""
-        parts = urlsplit(url)
         release = threading.Event()
-        self.held[(parts.hostname, parts.path or "/")] = release
+        self.held[route(url)] = release
         return release
 
     def record(self, request, report):
@@ -81,19 +90,20 @@ class Web:
                 self.changed.wait(left)
 
     def wait_request(self, url, mark=(0, 0), timeout=30):
-        parts = urlsplit(url)
-        return self._wait(self.requests, mark[0],
-                          lambda r: (r["host"], r["path"]) == (parts.hostname, parts.path or "/")
-                          and r["method"] == "GET", timeout, f"a request for {url}")
+        """The first GET of url after mark, once it has come."""
+        return self._wait(self.requests, mark[0], is_get_of(url), timeout,
+                          f"a request for {url}")
 
     def wait_report(self, mark=(0, 0), timeout=30, **fields):
+        """The first report after mark holding all of fields, once it has come."""
         return self._wait(self.reports, mark[1],
                           lambda r: all(r.get(k) == v for k, v in fields.items()),
                           timeout, f"a report with {fields}")
 
-    def requests_after(self, mark):
+    def gets_of(self, url, mark=(0, 0)):
+        """Every GET of url since mark."""
         with self.changed:
-            return self.requests[mark[0]:]
+            return list(filter(is_get_of(url), self.requests[mark[0]:]))
 
     def requests_for(self, host):
         with self.changed:
