@@ -38,8 +38,9 @@ build: deps
 
 run: build
 	@if [ -n "$$DISPLAY" ]; then exec $(PROGRAM); \
-	else echo "No DISPLAY: starting under xvfb-run"; \
-	  exec xvfb-run -a -s "-screen 0 1920x1080x24" $(PROGRAM); fi
+	else exec xvfb-run -a -s "-screen 0 1920x1080x24" sh -c \
+	  'echo "No display: running on the virtual display $$DISPLAY; to look at it:"; \
+	   echo "  DISPLAY=$$DISPLAY import -window root screenshot.png"; exec "$$0"' $(PROGRAM); fi
 
 test: build
 	@ctest --preset default
