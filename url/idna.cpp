@@ -7,6 +7,10 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -52,7 +56,18 @@ char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 3
 // than that: the domain holds non-ASCII, or a label starting "xn--".
 bool lowercase_plain_ascii(std::string_view domain, std::string& out) {
   out.resize(domain.size());
-  for (std::size_t i = 0; i < domain.size(); ++i) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= domain.size(); i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(domain.data() + i));
+    if (_mm_movemask_epi8(v) != 0) return false;  // non-ASCII
+    __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)),
+                                  _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+    v = _mm_add_epi8(v, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + i), v);
+  }
+#endif
+  for (; i < domain.size(); ++i) {
     char c = domain[i];
     if (static_cast<unsigned char>(c) >= 0x80) return false;
     out[i] = ascii_lower(c);

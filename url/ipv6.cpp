@@ -40,7 +40,8 @@ int compressed_piece(const Address& address) {
 
 void serialize_ipv6(const Address& address, std::string& out) {
   constexpr char hex[] = "0123456789abcdef";
-  out.assign("[");
+  out.clear();
+  out.push_back('[');
   int compress = compressed_piece(address);
   for (int i = 0; i < 8; ++i) {
     if (i == compress) {
