@@ -43,7 +43,7 @@ class NoDisplay(bed.BedTestCase):
     def test_no_display_ends_with_101_and_says_why(self):
         program = self.bed.start(env={"DISPLAY": ":999"})  # no X server there
         self.assertEqual(program.wait(20), 101)
-        self.assertRegex(program.stderr_text(), r"(?i)display")
+        self.assertIn("running the application failed: cannot open display", program.stderr_text())
 
 
 class Arguments(bed.BedTestCase):
