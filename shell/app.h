@@ -14,7 +14,6 @@ namespace shell {
 class AppHandle {
  public:
   virtual ~AppHandle() = default;
-  virtual const AppConfig& config() const = 0;
   // Registers a listener for events emitted to the application as a whole.
   virtual void listen_global(const std::string& event, EventListener listener) = 0;
   virtual Status create_window(const WindowDescription& description) = 0;

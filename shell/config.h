@@ -30,7 +30,7 @@ struct AppConfig {
   std::string description;
   std::string package_name;  // the program's name on disk
   std::vector<std::string> authors;
-  std::vector<std::string> icon_paths;  // the icon set as shipped, largest formats last
+  std::vector<std::string> icon_paths;  // the icon set shipped with the program
   RgbaImage default_window_icon;
   // Embedded files by absolute path ("/index.html"). A path with no asset of
   // its own is answered with "/index.html".

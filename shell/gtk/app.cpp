@@ -33,8 +33,6 @@ class GtkApp final : public App, public AppHandle {
     return std::nullopt;
   }
 
-  const AppConfig& config() const override { return config_; }
-
   void listen_global(const std::string& event, EventListener listener) override {
     events_.listen(event, std::move(listener));
   }
