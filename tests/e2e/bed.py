@@ -205,14 +205,18 @@ class Bed:
         run("mount", "--bind", str(replacement), target)
         self.mounts.append(target)
 
+    def _spawn(self, command, **kwargs):
+        """Starts a process that runs until the bed closes."""
+        service = subprocess.Popen([*DIE_WITH_BED, *command], stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kwargs)
+        self.services.append(service)
+        self.own_children.add(service.pid)
+        return service
+
     def _start_service(self, command):
         """Starts a server that writes where to reach it to the fd given as {fd}; returns that."""
         read_end, write_end = os.pipe()
-        service = subprocess.Popen([*DIE_WITH_BED, *(p.format(fd=write_end) for p in command)],
-                                   pass_fds=[write_end], stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.services.append(service)
-        self.own_children.add(service.pid)
+        self._spawn([p.format(fd=write_end) for p in command], pass_fds=[write_end])
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
             answer = pipe.readline().strip()
@@ -229,6 +233,16 @@ class Bed:
     def session_bus(self):
         """A private D-Bus session bus (these machines have none); returns its address."""
         return self._start_service(["dbus-daemon", "--session", "--nofork", "--print-address={fd}"])
+
+    def window_manager(self):
+        """Starts a small window manager on the display, for what only one does: full
+        screen, minimising, maximising, raising. Returns once it manages windows."""
+        home = self.folder / "window-manager"
+        home.mkdir()
+        self._spawn(["openbox", "--sm-disable"],
+                    env={**os.environ, "DISPLAY": self.display, "HOME": str(home)})
+        wait_until(lambda: self.x_property("_NET_SUPPORTING_WM_CHECK"), 20,
+                   "the window manager to start")
 
     def set_game_online(self, online):
         """Online, the game host answers; offline, its connections are refused."""
@@ -258,15 +272,23 @@ class Bed:
     # X helpers
 
     def x(self, *args, check=True):
+        return self._x_run(*args, check=check).stdout
+
+    def _x_run(self, *args, check=False):
         return subprocess.run(args, env={**os.environ, "DISPLAY": self.display}, check=check,
-                              capture_output=True, text=True).stdout
+                              capture_output=True, text=True)
 
     def windows(self, name="^Corvadel$", pid=None):
         """Visible top-level windows whose title matches name (a regular expression)."""
         command = ["xdotool", "search", "--onlyvisible", "--name", name]
         if pid is not None:
-            command[2:2] = ["--pid", str(pid)]
-        return [int(w) for w in self.x(*command, check=False).split()]
+            command[2:2] = ["--all", "--pid", str(pid)]  # both conditions, not either
+        for _ in range(10):
+            search = self._x_run(*command)
+            # A window that goes away during the search ends it with an X error: search again.
+            if "X Error" not in search.stderr:
+                return [int(w) for w in search.stdout.split()]
+        raise AssertionError(f"xdotool search kept failing: {search.stderr}")
 
     def geometry(self, window):
         """(x, y, width, height) of the window on the screen."""
@@ -276,6 +298,22 @@ class Bed:
             values[key] = value.strip()
         return tuple(int(values[k]) for k in
                      ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+    def x_property(self, name, window=None):
+        """The values of an X property of window (default: the root window) as a list of
+        text, empty when it is not set; window ids as ints."""
+        where = ["-id", str(window)] if window else ["-root"]
+        text = self.x("xprop", *where, "-notype", name, check=False).strip()
+        _, separator, values = text.partition(" = " if " = " in text else " # ")
+        if not separator:
+            return []
+        values = [v.strip() for v in values.split(",") if v.strip()]
+        return [int(v, 16) if v.startswith("0x") else v for v in values]
+
+    def window_state(self, window):
+        """What the window manager says of the window: e.g. {"FULLSCREEN", "HIDDEN"}."""
+        return {atom.removeprefix("_NET_WM_STATE_")
+                for atom in self.x_property("_NET_WM_STATE", window)}
 
     def settled_geometry(self, window, timeout=10):
         """The geometry once it has stopped changing for half a second."""
@@ -296,6 +334,26 @@ class Bed:
 
     def click(self, x, y):
         self.x("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
+
+    def choose_from_menu(self, window, bar_height, menu, item):
+        """Clicks the menu-th title of the window's menu bar (bar_height tall), then the
+        item-th item of the menu it opens, both counted from 0, as a user would with the
+        mouse. Titles are found as words on the screen and items as lines of text."""
+        x, y, width, _ = self.geometry(window)
+        titles = self.screenshot().ink_runs((x, y, x + width, y + bar_height), "x", gap=6)
+        self.click(sum(titles[menu]) // 2, y + bar_height // 2)
+        pid = int(self.x("xdotool", "getwindowpid", str(window)))
+        popup = wait_until(lambda: [w for w in self.windows(".*", pid) if w != window], 10,
+                           "the menu to open")[0]
+        left, top, popup_width, popup_height = self.geometry(popup)
+        box = (left, top, left + popup_width, top + popup_height)
+
+        def painted_lines():
+            lines = self.screenshot().ink_runs(box, "y", gap=4)
+            return lines if len(lines) > item else None
+        lines = wait_until(painted_lines, 10, f"the menu to show item {item}")
+        self.screenshot("menu")
+        self.click(left + popup_width // 2, sum(lines[item]) // 2)
 
     def resize(self, window, width, height):
         self.x("xdotool", "windowsize", str(window), str(width), str(height))

@@ -95,3 +95,22 @@ class Screenshot:
                         min(bounds[0], px), bounds[1], max(bounds[2], px + 1), y + 1)
                 x = row.find(target, x + 1)
         return count, bounds
+
+    def ink_runs(self, box, axis, gap):
+        """Where box holds dark pixels such as text, as runs (start, end) of its columns
+        (axis "x") or rows (axis "y"), runs less than gap apart merged: the words of a
+        line of text, or the lines of a menu."""
+        left, top, right, bottom = box
+        inked = set()
+        for y in range(top, bottom):
+            row = self.rgb[(y * self.width + left) * 3:(y * self.width + right) * 3]
+            for i in range(0, len(row), 3):
+                if max(row[i:i + 3]) < 0x60:  # text; not the menus' or the game's background
+                    inked.add(left + i // 3 if axis == "x" else y)
+        runs = []
+        for position in sorted(inked):
+            if runs and position - runs[-1][1] < gap:
+                runs[-1][1] = position + 1
+            else:
+                runs.append([position, position + 1])
+        return [tuple(run) for run in runs]
