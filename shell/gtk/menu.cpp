@@ -15,6 +15,13 @@ struct MenuItem {
   const char* accel;  // shown in the menu; bound only where listed in kBoundAccels
 };
 
+// The Edit menu's window actions and the engine's commands they run.
+constexpr const char* kEditingCommands[][2] = {
+    {"undo", WEBKIT_EDITING_COMMAND_UNDO}, {"redo", WEBKIT_EDITING_COMMAND_REDO},
+    {"cut", WEBKIT_EDITING_COMMAND_CUT},   {"copy", WEBKIT_EDITING_COMMAND_COPY},
+    {"paste", WEBKIT_EDITING_COMMAND_PASTE}, {"select-all", WEBKIT_EDITING_COMMAND_SELECT_ALL},
+};
+
 // Editing shortcuts are shown but not bound: the web view handles them itself,
 // so a page sees those keys before the menu does.
 constexpr const char* kBoundAccels[][3] = {
@@ -133,12 +140,18 @@ void install_default_menu(GtkApplication* application, const AppConfig& config) 
       {"quit", quit, nullptr, nullptr, nullptr, {}},
   };
   g_action_map_add_action_entries(G_ACTION_MAP(application), entries, G_N_ELEMENTS(entries), application);
+  GObjectPtr<GMenu> bar(make_menu_bar(config.product_name));
+  // Setting the menu bar binds every shortcut its items show, replacing
+  // earlier bindings; so the bindings are settled afterwards.
+  gtk_application_set_menubar(application, G_MENU_MODEL(bar.get()));
+  const char* no_accels[] = {nullptr};
+  for (const auto& [name, command] : kEditingCommands) {
+    gtk_application_set_accels_for_action(application, (std::string("win.") + name).c_str(), no_accels);
+  }
   for (const auto& accel : kBoundAccels) {
     const char* accels[] = {accel[1], accel[2], nullptr};
     gtk_application_set_accels_for_action(application, accel[0], accels);
   }
-  GObjectPtr<GMenu> bar(make_menu_bar(config.product_name));
-  gtk_application_set_menubar(application, G_MENU_MODEL(bar.get()));
 }
 
 void add_window_actions(GtkApplicationWindow* window, GtkWidget* web_view) {
@@ -150,12 +163,7 @@ void add_window_actions(GtkApplicationWindow* window, GtkWidget* web_view) {
       {"fullscreen", toggle_fullscreen, nullptr, nullptr, nullptr, {}},
   };
   g_action_map_add_action_entries(G_ACTION_MAP(window), entries, G_N_ELEMENTS(entries), window);
-  const char* editing[][2] = {
-      {"undo", WEBKIT_EDITING_COMMAND_UNDO}, {"redo", WEBKIT_EDITING_COMMAND_REDO},
-      {"cut", WEBKIT_EDITING_COMMAND_CUT},   {"copy", WEBKIT_EDITING_COMMAND_COPY},
-      {"paste", WEBKIT_EDITING_COMMAND_PASTE}, {"select-all", WEBKIT_EDITING_COMMAND_SELECT_ALL},
-  };
-  for (const auto& [name, command] : editing) {
+  for (const auto& [name, command] : kEditingCommands) {
     GObjectPtr<GSimpleAction> action(g_simple_action_new(name, nullptr));
     g_object_set_data(G_OBJECT(action.get()), "shell-command", const_cast<char*>(command));
     g_signal_connect(action.get(), "activate", G_CALLBACK(run_editing_command), window);

@@ -60,6 +60,14 @@ GdkPixbuf* make_icon(const RgbaImage& image) {
                                   image.width * 4, nullptr, nullptr);
 }
 
+// In full screen the web view gets the whole screen, as a game expects.
+gboolean hide_menu_bar_in_full_screen(GtkWidget*, GdkEventWindowState* event, gpointer menu_bar) {
+  if (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) {
+    gtk_widget_set_visible(GTK_WIDGET(menu_bar), !(event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN));
+  }
+  return FALSE;
+}
+
 // The menu bar sits above the web view unless the desktop shows it elsewhere.
 GtkWidget* make_menu_bar(GtkApplication* application) {
   gboolean shell_shows_menu_bar = FALSE;
@@ -97,6 +105,7 @@ Status create_web_window(GtkApplication* application, WebKitWebContext* context,
   if (menu_bar) {
     gtk_widget_show_all(menu_bar);  // measured as shown, in its window's style
     gtk_widget_get_preferred_height(menu_bar, nullptr, &menu_bar_height);
+    g_signal_connect(window, "window-state-event", G_CALLBACK(hide_menu_bar_in_full_screen), menu_bar);
   }
   gtk_window_set_default_size(GTK_WINDOW(window), description.inner_size.width,
                               description.inner_size.height + menu_bar_height);

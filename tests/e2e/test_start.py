@@ -59,6 +59,15 @@ class StartUp(bed.BedTestCase):
                 self.bed.web.wait_report(mark, page="game", event="resize",
                                          width=expected[0], height=expected[1])
 
+    def test_editing_shortcuts_reach_the_page(self):
+        # The Edit menu shows these keys, but the page sees them first, as a game
+        # with its own undo expects.
+        for keys in ("ctrl+z", "ctrl+shift+z", "ctrl+x", "ctrl+c", "ctrl+v", "ctrl+a"):
+            with self.subTest(keys=keys):
+                mark = self.bed.web.mark()
+                self.bed.key(self.window, keys)
+                self.bed.web.wait_report(mark, page="game", event="key " + keys)
+
 
 if __name__ == "__main__":
     bed.main()

@@ -53,10 +53,9 @@ class FullScreen(ManagedWindow):
                 self.bed.key(self.window, keys)
                 self.wait_for_state(present={"FULLSCREEN"})
                 self.assertEqual(self.bed.settled_geometry(self.window), (0, 0, *bed.SCREEN))
+                # The menu bar steps aside: the game gets the whole screen.
                 resized = self.bed.web.wait_report(mark, page="game", event="resize",
-                                                   width=bed.SCREEN[0])
-                # Only the menu bar, if it stays, may take a strip of the screen.
-                self.assertGreaterEqual(resized["height"], bed.SCREEN[1] - self.bar)
+                                                   width=bed.SCREEN[0], height=bed.SCREEN[1])
                 self.assert_game_fills(f"full screen by {keys}", resized["width"],
                                        resized["height"], (0, 0, *bed.SCREEN))
 
