@@ -18,7 +18,7 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   auto target = url::parse(uri ? uri : "");
-  // A target the parser rejects is left to the engine, which will not load it.
+  // A target the parser rejects is allowed without asking the handler.
   if (!target || handler(*target) == NavigationDecision::Allow) return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
