@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kFallbackPath = "/index.html";
 
 const Asset* find_asset(const AppConfig& config, const std::string& path) {
-  auto found = config.assets.find(path == "/" ? kFallbackPath : path);
+  auto found = config.assets.find(path);  // the root, like any path without an asset, falls back
   if (found == config.assets.end()) found = config.assets.find(kFallbackPath);
   return found == config.assets.end() ? nullptr : &found->second;
 }
