@@ -101,30 +101,30 @@ Url serialize(const detail::Parts& parts) {
   return url;
 }
 
-std::string_view Url::protocol() const { return std::string_view(href_).substr(0, scheme_end_ + 1); }
+std::string_view Url::protocol() const& { return std::string_view(href_).substr(0, scheme_end_ + 1); }
 
-std::string_view Url::scheme() const { return std::string_view(href_).substr(0, scheme_end_); }
+std::string_view Url::scheme() const& { return std::string_view(href_).substr(0, scheme_end_); }
 
-std::string_view Url::username() const {
+std::string_view Url::username() const& {
   if (host_kind_ == HostKind::none) return {};
   std::size_t start = scheme_end_ + 3;
   return std::string_view(href_).substr(start, username_end_ - start);
 }
 
-std::string_view Url::password() const {
+std::string_view Url::password() const& {
   if (password_end_ == username_end_) return {};
   return std::string_view(href_).substr(username_end_ + 1, password_end_ - username_end_ - 1);
 }
 
-std::string_view Url::host() const {
+std::string_view Url::host() const& {
   return std::string_view(href_).substr(host_start_, host_kind_ == HostKind::none ? 0 : path_start_ - host_start_);
 }
 
-std::string_view Url::hostname() const {
+std::string_view Url::hostname() const& {
   return std::string_view(href_).substr(host_start_, host_end_ - host_start_);
 }
 
-std::string_view Url::port() const {
+std::string_view Url::port() const& {
   if (host_kind_ == HostKind::none || host_end_ == path_start_) return {};
   return std::string_view(href_).substr(host_end_ + 1, path_start_ - host_end_ - 1);
 }
@@ -137,29 +137,29 @@ std::optional<std::uint16_t> Url::port_number() const {
   return static_cast<std::uint16_t>(value);
 }
 
-std::string_view Url::pathname() const {
+std::string_view Url::pathname() const& {
   std::size_t end = query_start_ != absent ? query_start_ : fragment_start_ != absent ? fragment_start_ : href_.size();
   return std::string_view(href_).substr(path_start_, end - path_start_);
 }
 
-std::optional<std::string_view> Url::query() const {
+std::optional<std::string_view> Url::query() const& {
   if (query_start_ == absent) return std::nullopt;
   std::size_t end = fragment_start_ != absent ? fragment_start_ : href_.size();
   return std::string_view(href_).substr(query_start_ + 1, end - query_start_ - 1);
 }
 
-std::optional<std::string_view> Url::fragment() const {
+std::optional<std::string_view> Url::fragment() const& {
   if (fragment_start_ == absent) return std::nullopt;
   return std::string_view(href_).substr(fragment_start_ + 1);
 }
 
-std::string_view Url::search() const {
+std::string_view Url::search() const& {
   auto q = query();
   if (!q || q->empty()) return {};
   return std::string_view(href_).substr(query_start_, q->size() + 1);
 }
 
-std::string_view Url::hash() const {
+std::string_view Url::hash() const& {
   auto f = fragment();
   if (!f || f->empty()) return {};
   return std::string_view(href_).substr(fragment_start_);

@@ -31,26 +31,42 @@ enum class HostKind : std::uint8_t {
 class Url {
  public:
   // The getters return what the URL API of browsers returns.
-  std::string_view href() const { return href_; }      // "https://a.example:8080/p?q#f"
-  std::string_view protocol() const;                   // "https:"
-  std::string_view username() const;
-  std::string_view password() const;
-  std::string_view host() const;                       // "a.example:8080"
-  std::string_view hostname() const;                   // "a.example"; "[::1]" for IPv6
-  std::string_view port() const;                       // "8080"; "" for none or the default
-  std::string_view pathname() const;                   // "/p"
-  std::string_view search() const;                     // "?q"; "" when the query is empty or absent
-  std::string_view hash() const;                       // "#f"; "" when the fragment is empty or absent
+  std::string_view href() const& { return href_; }      // "https://a.example:8080/p?q#f"
+  std::string_view protocol() const&;                   // "https:"
+  std::string_view username() const&;
+  std::string_view password() const&;
+  std::string_view host() const&;                       // "a.example:8080"
+  std::string_view hostname() const&;                   // "a.example"; "[::1]" for IPv6
+  std::string_view port() const&;                       // "8080"; "" for none or the default
+  std::string_view pathname() const&;                   // "/p"
+  std::string_view search() const&;                     // "?q"; "" when the query is empty or absent
+  std::string_view hash() const&;                       // "#f"; "" when the fragment is empty or absent
   std::string origin() const;                          // "https://a.example:8080", or "null"
 
   // The same record, closer to its definition.
-  std::string_view scheme() const;                     // "https"
+  std::string_view scheme() const&;                     // "https"
   bool is_special() const { return special_; }         // http, https, ws, wss, ftp, file
   HostKind host_kind() const { return host_kind_; }
   std::optional<std::uint16_t> port_number() const;    // absent for none or the default
   bool has_opaque_path() const { return opaque_path_; }
-  std::optional<std::string_view> query() const;      // without "?"; absent unlike ""
-  std::optional<std::string_view> fragment() const;    // without "#"; absent unlike ""
+  std::optional<std::string_view> query() const&;      // without "?"; absent unlike ""
+  std::optional<std::string_view> fragment() const&;    // without "#"; absent unlike ""
+
+  // A view taken from a temporary would dangle at the end of the statement, so
+  // the getters that return views work on lvalues only.
+  std::string_view href() const&& = delete;
+  std::string_view protocol() const&& = delete;
+  std::string_view username() const&& = delete;
+  std::string_view password() const&& = delete;
+  std::string_view host() const&& = delete;
+  std::string_view hostname() const&& = delete;
+  std::string_view port() const&& = delete;
+  std::string_view pathname() const&& = delete;
+  std::string_view search() const&& = delete;
+  std::string_view hash() const&& = delete;
+  std::string_view scheme() const&& = delete;
+  std::optional<std::string_view> query() const&& = delete;
+  std::optional<std::string_view> fragment() const&& = delete;
 
   // Checks that the offsets agree with href: used by tests and fuzzers.
   bool offsets_consistent() const;

@@ -38,10 +38,14 @@ class [[nodiscard]] Result {
   bool has_value() const { return value_.has_value(); }
   explicit operator bool() const { return has_value(); }
 
+  // A temporary Result hands its value out by move only; `->` needs an lvalue,
+  // so `url::parse(s)->pathname()` cannot leave a view into freed memory.
   const T& operator*() const& { assert(has_value()); return *value_; }
-  T&& operator*() && { assert(has_value()); return std::move(*value_); }
-  const T* operator->() const { assert(has_value()); return &*value_; }
+  T operator*() && { assert(has_value()); return std::move(*value_); }
+  const T* operator->() const& { assert(has_value()); return &*value_; }
+  const T* operator->() const&& = delete;
   const T& value() const& { return value_.value(); }
+  T value() && { return std::move(value_.value()); }
 
   // Only meaningful when has_value() is false.
   Failure error() const { assert(!has_value()); return failure_; }
