@@ -36,7 +36,7 @@ class App {
  public:
   virtual ~App() = default;
   // Runs the event loop until the application exits. A failed set-up hook
-  // ends the loop at once, before any window is shown.
+  // ends the loop at once, and run() returns its error.
   virtual std::optional<RunFailure> run() = 0;
 };
 

@@ -10,12 +10,15 @@
 namespace shell {
 
 // A file compiled into the program and served under the local asset scheme.
+// The bytes are not copied: their storage must outlive the application.
 struct Asset {
   std::string mime_type;
   std::span<const std::uint8_t> bytes;
 };
 
-// An image as raw 8-bit RGBA rows, without padding.
+// An image as raw 8-bit RGBA rows, without padding. The pixels are not copied:
+// their storage must outlive the application. An empty image (0x0, no pixels)
+// means none.
 struct RgbaImage {
   int width = 0;
   int height = 0;

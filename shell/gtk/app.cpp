@@ -41,14 +41,33 @@ class GtkApp final : public App, public AppHandle {
     if (labels_.contains(description.label)) {
       return Error{"a window labelled \"" + description.label + "\" already exists"};
     }
-    Status failure = window_factory_
-                         ? window_factory_(description)
-                         : gtk::create_web_window(application_.get(), web_context_.get(), config_, description);
-    if (!failure) labels_.insert(description.label);
-    return failure;
+    if (window_factory_) {
+      Status failure = window_factory_(description);
+      if (!failure) labels_.insert(description.label);
+      return failure;
+    }
+    auto window = gtk::create_web_window(application_.get(), web_context_.get(), config_, description);
+    if (!window) return window.error();
+    labels_.insert(description.label);
+    free_label_when_destroyed(*window, description.label);
+    return std::nullopt;
   }
 
  private:
+  void free_label_when_destroyed(GtkWindow* window, const std::string& label) {
+    struct Release {
+      std::set<std::string>& labels;
+      std::string label;
+    };
+    g_signal_connect_data(
+        window, "destroy",
+        G_CALLBACK(+[](GtkWidget*, gpointer release) {
+          static_cast<Release*>(release)->labels.erase(static_cast<Release*>(release)->label);
+        }),
+        new Release{labels_, label}, [](gpointer release, GClosure*) { delete static_cast<Release*>(release); },
+        GConnectFlags{});
+  }
+
   // Runs in the primary instance only, before the first activation.
   static void on_startup(GApplication* application, gpointer self) {
     auto& app = *static_cast<GtkApp*>(self);

@@ -54,7 +54,9 @@ GtkWidget* make_web_view(WebKitWebContext* context, const WindowDescription& des
   return web_view;
 }
 
+// No icon for an empty image, or one whose pixels do not fill its size.
 GdkPixbuf* make_icon(const RgbaImage& image) {
+  if (image.width <= 0 || image.height <= 0) return nullptr;
   if (image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4) return nullptr;
   return gdk_pixbuf_new_from_data(image.pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height,
                                   image.width * 4, nullptr, nullptr);
@@ -79,7 +81,7 @@ GtkWidget* make_menu_bar(GtkApplication* application) {
 
 }  // namespace
 
-Status create_web_window(GtkApplication* application, WebKitWebContext* context, const AppConfig& config,
+Result<GtkWindow*> create_web_window(GtkApplication* application, WebKitWebContext* context, const AppConfig& config,
                          const WindowDescription& description) {
   auto target = url::parse(local_url(description.start_path));
   if (!target) return Error{"invalid start path \"" + description.start_path + "\""};
@@ -115,7 +117,7 @@ Status create_web_window(GtkApplication* application, WebKitWebContext* context,
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view), std::string(target->href()).c_str());
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(web_view);
-  return std::nullopt;
+  return GTK_WINDOW(window);
 }
 
 }  // namespace shell::gtk

@@ -10,7 +10,7 @@
 namespace shell::gtk {
 
 // Creates and shows an application window holding one web view on `context`.
-Status create_web_window(GtkApplication* application, WebKitWebContext* context, const AppConfig& config,
+Result<GtkWindow*> create_web_window(GtkApplication* application, WebKitWebContext* context, const AppConfig& config,
                          const WindowDescription& description);
 
 }  // namespace shell::gtk

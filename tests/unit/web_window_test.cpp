@@ -2,6 +2,7 @@
 // top-level documents only, and the navigation handler is asked for every
 // navigation in every frame and can keep a page where it is.
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,6 +68,47 @@ TEST(WebWindow, ScriptInTopLevelDocumentsOnlyAndHandlerAskedInEveryFrame) {
   EXPECT_TRUE(contains(asked, "app://localhost/frame.html")) << "the frame's navigation was not asked";
   EXPECT_TRUE(contains(asked, "app://localhost/report?top=true")) << "no script in the top-level document";
   EXPECT_TRUE(contains(asked, "app://localhost/report?frame=false")) << "the script ran in the frame";
+}
+
+TEST(WebWindow, EmptyIconMeansNoneAndAClosedWindowFreesItsLabel) {
+  shell::AppConfig config;
+  config.identifier = "com.corvadel.desktop.labeltest";  // default_window_icon stays empty
+  int pixbuf_criticals = 0;
+  const guint log_handler = g_log_set_handler(
+      "GdkPixbuf", G_LOG_LEVEL_CRITICAL,
+      [](const char*, GLogLevelFlags, const char*, gpointer count) { ++*static_cast<int*>(count); },
+      &pixbuf_criticals);
+
+  bool had_icon = true;
+  shell::Status reopened = shell::Error{"not tried"};
+  auto app = shell::AppBuilder{}
+                 .setup([&](shell::AppHandle& handle) {
+                   shell::WindowDescription main;
+                   main.label = "main";
+                   if (auto failure = handle.create_window(main)) return failure;
+                   // Windows of the earlier tests' applications may still be around.
+                   GtkWindow* window = nullptr;
+                   GList* windows = gtk_window_list_toplevels();
+                   for (GList* item = windows; item; item = item->next) {
+                     if (gtk_window_get_application(GTK_WINDOW(item->data))) window = GTK_WINDOW(item->data);
+                   }
+                   g_list_free(windows);
+                   if (!window) return shell::Status{shell::Error{"no window"}};
+                   GApplication* application = G_APPLICATION(gtk_window_get_application(window));
+                   had_icon = gtk_window_get_icon(window) != nullptr;
+                   gtk_widget_destroy(GTK_WIDGET(window));
+                   reopened = handle.create_window(main);
+                   g_application_quit(application);
+                   return shell::Status{};
+                 })
+                 .build(config);
+  ASSERT_TRUE(app) << app.error().message;
+  EXPECT_FALSE((*app)->run());
+  g_log_remove_handler("GdkPixbuf", log_handler);
+
+  EXPECT_FALSE(had_icon);
+  EXPECT_EQ(pixbuf_criticals, 0);
+  EXPECT_FALSE(reopened) << reopened->message;
 }
 
 }  // namespace
