@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "shell/bridge.h"
 #include "shell/config.h"
 #include "shell/event_bus.h"
 #include "shell/result.h"
@@ -15,7 +16,11 @@ class AppHandle {
  public:
   virtual ~AppHandle() = default;
   // Registers a listener for events emitted to the application as a whole.
+  // It runs on the shell's worker thread, never on the main thread.
   virtual void listen_global(const std::string& event, EventListener listener) = 0;
+  // Emits an event from native code to every listener, native and page alike.
+  // `payload` is JSON text. Main thread only.
+  virtual void emit(const std::string& event, const std::string& payload) = 0;
   virtual Status create_window(const WindowDescription& description) = 0;
 };
 
@@ -42,12 +47,15 @@ class App {
 
 class AppBuilder {
  public:
+  // The program's own bridge commands.
+  AppBuilder& command_handler(CommandHandler handler);
   AppBuilder& setup(SetupHook hook);
   AppBuilder& window_factory(WindowFactory factory);
   // Connects to the display and prepares the application and its default menu.
   Result<std::unique_ptr<App>> build(AppConfig config);
 
  private:
+  CommandHandler command_handler_;
   SetupHook setup_;
   WindowFactory window_factory_;
 };

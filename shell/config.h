@@ -39,6 +39,8 @@ struct AppConfig {
   // its own is answered with "/index.html".
   std::map<std::string, Asset> assets;
   std::optional<std::string> content_security_policy;  // sent with every asset when set
+  // The global through which top-level pages reach the bridge; empty for none.
+  std::string page_bridge_global;
 };
 
 }  // namespace shell

@@ -18,6 +18,7 @@ shell::AppConfig make_app_config() {
       .default_window_icon = {.width = 32, .height = 32, .pixels = embedded::window_icon_rgba()},
       .assets = {{"/index.html", {.mime_type = "text/html", .bytes = embedded::start_page()}}},
       .content_security_policy = std::nullopt,
+      .page_bridge_global = "__CORVADEL_SHELL__",
   };
 }
 

@@ -1,24 +1,37 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <map>
 #include <set>
 
 #include "shell/app.h"
+#include "shell/dispatch.h"
+#include "shell/events.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/menu.h"
 #include "shell/gtk/web_context.h"
 #include "shell/gtk/web_window.h"
+#include "shell/task_queue.h"
 
 namespace shell {
 namespace {
 
 class GtkApp final : public App, public AppHandle {
  public:
-  GtkApp(AppConfig config, SetupHook setup, WindowFactory window_factory)
+  GtkApp(AppConfig config, CommandHandler commands, SetupHook setup, WindowFactory window_factory)
       : config_(std::move(config)),
         setup_(std::move(setup)),
         window_factory_(std::move(window_factory)),
+        events_([this](std::function<void()> work) { worker_.post(std::move(work)); },
+                [this](const std::string& webview, std::int64_t listener, const std::string& event,
+                       const std::string& payload) {
+                  if (auto found = web_views_.find(webview); found != web_views_.end()) {
+                    gtk::deliver_to_page(found->second, encode_event(listener, event, payload));
+                  }
+                }),
+        dispatcher_(operations_, std::move(commands)),
         application_(gtk_application_new(config_.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS)) {
+    add_event_operations(operations_, events_);
     g_signal_connect(application_.get(), "startup", G_CALLBACK(on_startup), this);
     g_signal_connect(application_.get(), "activate", G_CALLBACK(on_activate), this);
   }
@@ -34,7 +47,11 @@ class GtkApp final : public App, public AppHandle {
   }
 
   void listen_global(const std::string& event, EventListener listener) override {
-    events_.listen(event, std::move(listener));
+    events_.listen_global(event, std::move(listener));
+  }
+
+  void emit(const std::string& event, const std::string& payload) override {
+    events_.emit(event, payload, std::nullopt);
   }
 
   Status create_window(const WindowDescription& description) override {
@@ -46,25 +63,31 @@ class GtkApp final : public App, public AppHandle {
       if (!failure) labels_.insert(description.label);
       return failure;
     }
-    auto window = gtk::create_web_window(application_.get(), web_context_.get(), config_, description);
+    auto window = gtk::create_web_window(application_.get(), web_context_.get(), config_, description,
+                                         {config_.page_bridge_global, &dispatcher_, &events_});
     if (!window) return window.error();
     labels_.insert(description.label);
-    free_label_when_destroyed(*window, description.label);
+    web_views_[description.label] = window->web_view;
+    forget_when_destroyed(window->window, description.label);
     return std::nullopt;
   }
 
  private:
-  void free_label_when_destroyed(GtkWindow* window, const std::string& label) {
+  // A closed window frees its label, and its page hears no more events.
+  void forget_when_destroyed(GtkWindow* window, const std::string& label) {
     struct Release {
-      std::set<std::string>& labels;
+      GtkApp& app;
       std::string label;
     };
     g_signal_connect_data(
         window, "destroy",
-        G_CALLBACK(+[](GtkWidget*, gpointer release) {
-          static_cast<Release*>(release)->labels.erase(static_cast<Release*>(release)->label);
+        G_CALLBACK(+[](GtkWidget*, gpointer data) {
+          auto& release = *static_cast<Release*>(data);
+          release.app.labels_.erase(release.label);
+          release.app.web_views_.erase(release.label);
+          release.app.events_.forget_page(release.label);
         }),
-        new Release{labels_, label}, [](gpointer release, GClosure*) { delete static_cast<Release*>(release); },
+        new Release{*this, label}, [](gpointer release, GClosure*) { delete static_cast<Release*>(release); },
         GConnectFlags{});
   }
 
@@ -93,7 +116,11 @@ class GtkApp final : public App, public AppHandle {
   AppConfig config_;
   SetupHook setup_;
   WindowFactory window_factory_;
-  EventBus events_;
+  EventHub events_;
+  TaskQueue worker_;  // declared after the listeners its work calls, so it stops before they go
+  OperationTable operations_;
+  Dispatcher dispatcher_;
+  std::map<std::string, WebKitWebView*> web_views_;  // by label, while their windows live
   gtk::GObjectPtr<GtkApplication> application_;
   gtk::GObjectPtr<WebKitWebContext> web_context_;
   std::set<std::string> labels_;
@@ -102,6 +129,11 @@ class GtkApp final : public App, public AppHandle {
 };
 
 }  // namespace
+
+AppBuilder& AppBuilder::command_handler(CommandHandler handler) {
+  command_handler_ = std::move(handler);
+  return *this;
+}
 
 AppBuilder& AppBuilder::setup(SetupHook hook) {
   setup_ = std::move(hook);
@@ -123,7 +155,8 @@ Result<std::unique_ptr<App>> AppBuilder::build(AppConfig config) {
     const char* display = g_getenv("DISPLAY");
     return Error{std::string("cannot open display") + (display ? std::string(" ") + display : " (DISPLAY is not set)")};
   }
-  return std::unique_ptr<App>(std::make_unique<GtkApp>(std::move(config), std::move(setup_), std::move(window_factory_)));
+  return std::unique_ptr<App>(std::make_unique<GtkApp>(std::move(config), std::move(command_handler_), std::move(setup_),
+                                                             std::move(window_factory_)));
 }
 
 }  // namespace shell

@@ -40,10 +40,11 @@ WebKitUserContentManager* make_content_manager(const WindowDescription& descript
   return manager;
 }
 
-GtkWidget* make_web_view(WebKitWebContext* context, const WindowDescription& description) {
+GtkWidget* make_web_view(WebKitWebContext* context, const WindowDescription& description, const PageBridge& bridge) {
   GObjectPtr<WebKitUserContentManager> content(make_content_manager(description));
   GtkWidget* web_view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                                 "user-content-manager", content.get(), nullptr));
+  install_page_bridge(WEBKIT_WEB_VIEW(web_view), content.get(), description.label, bridge);
   if (description.navigation_handler) {
     g_signal_connect_data(web_view, "decide-policy", G_CALLBACK(decide_policy),
                           new NavigationHandler(description.navigation_handler),
@@ -81,8 +82,8 @@ GtkWidget* make_menu_bar(GtkApplication* application) {
 
 }  // namespace
 
-Result<GtkWindow*> create_web_window(GtkApplication* application, WebKitWebContext* context, const AppConfig& config,
-                         const WindowDescription& description) {
+Result<WebWindow> create_web_window(GtkApplication* application, WebKitWebContext* context, const AppConfig& config,
+                                    const WindowDescription& description, const PageBridge& bridge) {
   auto target = url::parse(local_url(description.start_path));
   if (!target) return Error{"invalid start path \"" + description.start_path + "\""};
 
@@ -95,7 +96,7 @@ Result<GtkWindow*> create_web_window(GtkApplication* application, WebKitWebConte
     gtk_window_set_icon(GTK_WINDOW(window), icon.get());
   }
 
-  GtkWidget* web_view = make_web_view(context, description);
+  GtkWidget* web_view = make_web_view(context, description, bridge);
   // The sizes are the web view's own; the window adds the menu bar's height.
   gtk_widget_set_size_request(web_view, description.min_inner_size.width, description.min_inner_size.height);
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -117,7 +118,7 @@ Result<GtkWindow*> create_web_window(GtkApplication* application, WebKitWebConte
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view), std::string(target->href()).c_str());
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(web_view);
-  return GTK_WINDOW(window);
+  return WebWindow{GTK_WINDOW(window), WEBKIT_WEB_VIEW(web_view)};
 }
 
 }  // namespace shell::gtk

@@ -4,13 +4,20 @@
 #include <webkit2/webkit2.h>
 
 #include "shell/config.h"
+#include "shell/gtk/page_bridge.h"
 #include "shell/result.h"
 #include "shell/window.h"
 
 namespace shell::gtk {
 
-// Creates and shows an application window holding one web view on `context`.
-Result<GtkWindow*> create_web_window(GtkApplication* application, WebKitWebContext* context, const AppConfig& config,
-                         const WindowDescription& description);
+struct WebWindow {
+  GtkWindow* window;
+  WebKitWebView* web_view;
+};
+
+// Creates and shows an application window holding one web view on `context`,
+// its top-level pages connected to `bridge`.
+Result<WebWindow> create_web_window(GtkApplication* application, WebKitWebContext* context, const AppConfig& config,
+                                    const WindowDescription& description, const PageBridge& bridge);
 
 }  // namespace shell::gtk

@@ -1,0 +1,73 @@
+#include "shell/bridge_messages.h"
+
+#include <charconv>
+
+namespace shell {
+namespace {
+
+// Nesting depth of JSON text, counted without parsing it, so that a hostile
+// call cannot make the parser or the serializer recurse without bound.
+bool nested_deeper_than(std::string_view json, int limit) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    const char c = json[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<Envelope> open_envelope(std::string_view text) {
+  const auto space = text.find(' ');
+  if (space == std::string_view::npos || space == 0) return std::nullopt;
+  std::int64_t id = 0;
+  const char* end = text.data() + space;
+  auto [stop, error] = std::from_chars(text.data(), end, id);
+  if (error != std::errc{} || stop != end || id <= 0) return std::nullopt;
+  return Envelope{id, text.substr(space + 1)};
+}
+
+Result<Request> decode_request(std::string_view json) {
+  if (json.size() > kMaxCallBytes) return Error{"the call is larger than the bridge accepts"};
+  if (nested_deeper_than(json, kMaxCallDepth)) return Error{"the call is nested too deeply"};
+  auto call = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
+  if (call.is_discarded() || !call.is_object()) return Error{"the call is not a JSON object"};
+  auto name = call.find("name");
+  if (name == call.end() || !name->is_string()) return Error{"the call has no command name"};
+  Request request{name->get<std::string>(), nlohmann::json::object()};
+  if (auto args = call.find("args"); args != call.end() && !args->is_null()) {
+    if (!args->is_object()) return Error{"the arguments of `" + request.name + "` are not a JSON object"};
+    request.args = std::move(*args);
+  }
+  return request;
+}
+
+std::string to_json_text(const nlohmann::json& value) {
+  return value.dump(-1, ' ', /*ensure_ascii=*/true, nlohmann::json::error_handler_t::replace);
+}
+
+std::string encode_reply(std::int64_t id, const CommandResult& result) {
+  nlohmann::json reply{{"id", id}};
+  if (result) reply["value"] = *result;
+  else reply["error"] = result.error().message;
+  return to_json_text(reply);
+}
+
+std::string encode_event(std::int64_t listener, std::string_view event, std::string_view payload) {
+  // The payload is already JSON text: spliced in rather than parsed again.
+  return R"({"listener":)" + std::to_string(listener) + R"(,"event":)" + to_json_text(std::string(event)) +
+         R"(,"payload":)" + std::string(payload) + "}";
+}
+
+}  // namespace shell

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "shell/bridge.h"
+#include "shell/bridge_messages.h"
+#include "shell/operations.h"
+
+namespace shell {
+
+// Routes one page call: the shell's operations by name, everything else to
+// the program's command handler; checks the caller's rights first.
+class Dispatcher {
+ public:
+  Dispatcher(const OperationTable& operations, CommandHandler commands)
+      : operations_(operations), commands_(std::move(commands)) {}
+
+  CommandResult call(const Request& request, const Caller& caller) const;
+
+ private:
+  const OperationTable& operations_;
+  CommandHandler commands_;
+};
+
+}  // namespace shell

@@ -1,0 +1,80 @@
+#include "shell/events.h"
+
+#include "shell/bridge_messages.h"
+
+namespace shell {
+
+void EventHub::emit(const std::string& event, const std::string& payload, const std::optional<std::string>& target) {
+  const bool to_everyone = !target || *target == "any";
+  if (to_everyone || *target == "app") {
+    post_([this, event, payload] { global_.emit(event, payload); });
+  }
+  if (target && *target == "app") return;
+  for (const auto& [id, listener] : pages_) {
+    if (listener.event == event && (to_everyone || listener.webview == *target)) {
+      deliver_(listener.webview, id, event, payload);
+    }
+  }
+}
+
+std::int64_t EventHub::listen_page(const std::string& webview, const std::string& event) {
+  pages_[++next_listener_] = {webview, event};
+  return next_listener_;
+}
+
+void EventHub::unlisten_page(const std::string& webview, std::int64_t listener) {
+  auto found = pages_.find(listener);
+  if (found != pages_.end() && found->second.webview == webview) pages_.erase(found);
+}
+
+void EventHub::forget_page(const std::string& webview) {
+  std::erase_if(pages_, [&](const auto& entry) { return entry.second.webview == webview; });
+}
+
+namespace {
+
+Result<std::string> string_argument(const nlohmann::json& args, const char* operation, const char* name) {
+  auto value = args.find(name);
+  if (value == args.end()) return argument_error(operation, name, "missing required key");
+  if (!value->is_string() || value->get_ref<const std::string&>().empty()) {
+    return argument_error(operation, name, "expected a non-empty string");
+  }
+  return value->get<std::string>();
+}
+
+std::string payload_of(const nlohmann::json& args) {
+  auto payload = args.find("payload");
+  return payload == args.end() ? "null" : to_json_text(*payload);
+}
+
+}  // namespace
+
+void add_event_operations(OperationTable& table, EventHub& hub) {
+  table.add("event.emit", [&hub](const nlohmann::json& args, const Caller&) -> CommandResult {
+    auto event = string_argument(args, "event.emit", "event");
+    if (!event) return event.error();
+    hub.emit(*event, payload_of(args), std::nullopt);
+    return nlohmann::json(nullptr);
+  });
+  table.add("event.emit_to", [&hub](const nlohmann::json& args, const Caller&) -> CommandResult {
+    auto target = string_argument(args, "event.emit_to", "target");
+    if (!target) return target.error();
+    auto event = string_argument(args, "event.emit_to", "event");
+    if (!event) return event.error();
+    hub.emit(*event, payload_of(args), *target);
+    return nlohmann::json(nullptr);
+  });
+  table.add("event.listen", [&hub](const nlohmann::json& args, const Caller& caller) -> CommandResult {
+    auto event = string_argument(args, "event.listen", "event");
+    if (!event) return event.error();
+    return nlohmann::json(hub.listen_page(caller.webview_label, *event));
+  });
+  table.add("event.unlisten", [&hub](const nlohmann::json& args, const Caller& caller) -> CommandResult {
+    auto id = args.find("id");
+    if (id == args.end() || !id->is_number_integer()) return argument_error("event.unlisten", "id", "expected an integer");
+    hub.unlisten_page(caller.webview_label, id->get<std::int64_t>());
+    return nlohmann::json(nullptr);
+  });
+}
+
+}  // namespace shell
