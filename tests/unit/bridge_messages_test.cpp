@@ -1,0 +1,84 @@
+#include "shell/bridge_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(BridgeMessages, EnvelopeNeedsAPositiveDecimalIdThenASpace) {
+  struct Case {
+    std::string text;
+    std::int64_t id;  // 0: refused
+    std::string body;
+  };
+  const Case cases[] = {
+      {"7 {}", 7, "{}"},
+      {"12 ", 12, ""},
+      {"1 a b", 1, "a b"},
+      {"0 {}", 0, ""},
+      {"-3 {}", 0, ""},
+      {" 3 {}", 0, ""},
+      {"3x {}", 0, ""},
+      {"{}", 0, ""},
+      {"99999999999999999999 {}", 0, ""},
+  };
+  for (const auto& c : cases) {
+    auto envelope = shell::open_envelope(c.text);
+    if (c.id == 0) {
+      EXPECT_FALSE(envelope) << c.text;
+    } else {
+      ASSERT_TRUE(envelope) << c.text;
+      EXPECT_EQ(envelope->id, c.id);
+      EXPECT_EQ(envelope->body, c.body);
+    }
+  }
+}
+
+TEST(BridgeMessages, DecodesOnlyObjectsWithANameAndObjectArgs) {
+  struct Case {
+    std::string json;
+    std::string error;  // empty: decodes
+  };
+  const Case cases[] = {
+      {R"({"name":"open_external","args":{"url":"https://a.example/"}})", ""},
+      {R"({"name":"app.version"})", ""},
+      {R"({"name":"app.version","args":null})", ""},
+      {R"({"name":"x","args":[1]})", "the arguments of `x` are not a JSON object"},
+      {R"({"args":{}})", "the call has no command name"},
+      {R"({"name":5})", "the call has no command name"},
+      {R"([1,2])", "the call is not a JSON object"},
+      {R"({"name":"x",)", "the call is not a JSON object"},
+      {R"({"name":"\ud800"})", "the call is not a JSON object"},  // a lone surrogate
+      {"{\"name\":\"\xff\"}", "the call is not a JSON object"},     // not UTF-8
+      {std::string(200, '[') + std::string(200, ']'), "the call is nested too deeply"},
+      {R"({"name":"x","args":{"s":"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\"["}})",
+       ""},  // brackets inside strings, and an escaped quote, do not count
+  };
+  for (const auto& c : cases) {
+    auto request = shell::decode_request(c.json);
+    if (c.error.empty()) {
+      EXPECT_TRUE(request) << c.json << ": " << request.error().message;
+    } else {
+      ASSERT_FALSE(request) << c.json;
+      EXPECT_EQ(request.error().message, c.error);
+    }
+  }
+}
+
+TEST(BridgeMessages, RefusesHugeAndDeepCallsWithoutParsingThem) {
+  const std::string deep = R"({"name":"x","args":{"p":)" + std::string(100000, '[') + std::string(100000, ']') + "}}";
+  EXPECT_EQ(shell::decode_request(deep).error().message, "the call is nested too deeply");
+  const std::string huge = R"({"name":"x","args":{"p":")" + std::string(shell::kMaxCallBytes, 'a') + "\"}}";
+  EXPECT_EQ(shell::decode_request(huge).error().message, "the call is larger than the bridge accepts");
+}
+
+TEST(BridgeMessages, RepliesAndEventsAreAsciiJson) {
+  EXPECT_EQ(shell::encode_reply(3, nlohmann::json(nullptr)), R"({"id":3,"value":null})");
+  EXPECT_EQ(shell::encode_reply(4, shell::Error{"no \u00e9\n"}), R"({"error":"no \u00e9\n","id":4})");
+  EXPECT_EQ(shell::encode_event(2, "open_external", R"({"url":"x"})"),
+            R"({"listener":2,"event":"open_external","payload":{"url":"x"}})");
+  EXPECT_EQ(shell::to_json_text(nlohmann::json("a\xff" "b\u2028")), R"("a\ufffdb\u2028")");
+}
+
+}  // namespace

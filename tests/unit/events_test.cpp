@@ -1,0 +1,158 @@
+// Events and calls as the bridge routes them, without a window: native
+// listeners, page listeners by target, and who may call what.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/dispatch.h"
+#include "shell/events.h"
+#include "shell/task_queue.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct Hub {
+  std::vector<std::string> heard;  // "where event payload"
+  shell::EventHub hub{[](std::function<void()> work) { work(); },
+                      [this](const std::string& webview, std::int64_t, const std::string& event,
+                             const std::string& payload) { heard.push_back(webview + " " + event + " " + payload); }};
+  shell::OperationTable operations;
+  Hub() {
+    hub.listen_global("open_external", [this](const std::string& payload) { heard.push_back("app open_external " + payload); });
+    shell::add_event_operations(operations, hub);
+  }
+  shell::CommandResult call(const std::string& name, const json& args, const std::string& label = "main") {
+    return (*operations.find(name))(args, shell::Caller{label, label, "https://play.example/"});
+  }
+};
+
+TEST(Events, EachTargetReachesItsListenersOnly) {
+  struct Case {
+    std::string operation;
+    json args;
+    std::vector<std::string> heard;
+  };
+  const Case cases[] = {
+      {"event.emit", {{"event", "open_external"}, {"payload", {{"url", "u"}}}},
+       {R"(app open_external {"url":"u"})", R"(main open_external {"url":"u"})", R"(other open_external {"url":"u"})"}},
+      {"event.emit", {{"event", "open_external"}}, {"app open_external null", "main open_external null", "other open_external null"}},
+      {"event.emit_to", {{"target", "any"}, {"event", "open_external"}, {"payload", "s"}},
+       {R"(app open_external "s")", R"(main open_external "s")", R"(other open_external "s")"}},
+      {"event.emit_to", {{"target", "app"}, {"event", "open_external"}, {"payload", 1}}, {"app open_external 1"}},
+      {"event.emit_to", {{"target", "main"}, {"event", "open_external"}, {"payload", 1}}, {"main open_external 1"}},
+      {"event.emit_to", {{"target", "nobody"}, {"event", "open_external"}}, {}},
+      {"event.emit", {{"event", "unheard"}}, {}},
+  };
+  for (const auto& c : cases) {
+    Hub hub;
+    ASSERT_TRUE(hub.call("event.listen", {{"event", "open_external"}}, "main"));
+    ASSERT_TRUE(hub.call("event.listen", {{"event", "open_external"}}, "other"));
+    EXPECT_TRUE(hub.call(c.operation, c.args)) << c.args;
+    EXPECT_EQ(hub.heard, c.heard) << c.operation << " " << c.args;
+  }
+}
+
+TEST(Events, UnlistenAndLeavingThePageEndListening) {
+  Hub hub;
+  auto first = hub.call("event.listen", {{"event", "e"}}, "main");
+  auto second = hub.call("event.listen", {{"event", "e"}}, "main");
+  auto other = hub.call("event.listen", {{"event", "e"}}, "other");
+  ASSERT_TRUE(first && second && other);
+  EXPECT_NE(*first, *second);
+  EXPECT_TRUE(hub.call("event.unlisten", {{"id", *other}}, "main"));  // not main's listener: kept
+  EXPECT_TRUE(hub.call("event.unlisten", {{"id", *first}}, "main"));
+  hub.hub.emit("e", "1", std::nullopt);
+  EXPECT_EQ(hub.heard, (std::vector<std::string>{"main e 1", "other e 1"}));
+  hub.heard.clear();
+  hub.hub.forget_page("main");
+  hub.hub.emit("e", "2", std::nullopt);
+  EXPECT_EQ(hub.heard, (std::vector<std::string>{"other e 2"}));
+}
+
+TEST(Events, BadArgumentsNameTheArgumentAndTheOperation) {
+  Hub hub;
+  struct Case {
+    std::string operation;
+    json args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"event.emit", json::object(), "invalid args `event` for command `event.emit`: missing required key"},
+      {"event.emit", {{"event", 3}}, "invalid args `event` for command `event.emit`: expected a non-empty string"},
+      {"event.emit", {{"event", ""}}, "invalid args `event` for command `event.emit`: expected a non-empty string"},
+      {"event.emit_to", {{"event", "e"}}, "invalid args `target` for command `event.emit_to`: missing required key"},
+      {"event.listen", {{"event", nullptr}}, "invalid args `event` for command `event.listen`: expected a non-empty string"},
+      {"event.unlisten", {{"id", "1"}}, "invalid args `id` for command `event.unlisten`: expected an integer"},
+  };
+  for (const auto& c : cases) {
+    auto result = hub.call(c.operation, c.args);
+    ASSERT_FALSE(result) << c.args;
+    EXPECT_EQ(result.error().message, c.error);
+  }
+  EXPECT_TRUE(hub.heard.empty());
+}
+
+TEST(Dispatch, CommandsGoToTheProgramFromLocalPagesOnly) {
+  shell::OperationTable operations;
+  operations.add("app.echo", [](const json& args, const shell::Caller&) -> shell::CommandResult { return args; });
+  std::vector<std::string> handled;
+  shell::Dispatcher dispatcher(operations, [&](const shell::CommandCall& call) -> std::optional<shell::CommandResult> {
+    if (call.name != "mine") return std::nullopt;
+    handled.push_back(call.caller.url);
+    return json(nullptr);
+  });
+  struct Case {
+    std::string name;
+    std::string url;
+    std::string error;  // empty: resolves
+  };
+  const Case cases[] = {
+      {"mine", "app://localhost/index.html", ""},
+      {"theirs", "app://localhost/index.html", "command theirs not found"},
+      {"mine", "https://play.example/", "command mine not allowed"},
+      {"mine", "not a url", "command mine not allowed"},
+      {"app.echo", "https://play.example/", ""},
+  };
+  for (const auto& c : cases) {
+    auto result = dispatcher.call({c.name, {{"a", 1}}}, {"main", "main", c.url});
+    if (c.error.empty()) {
+      EXPECT_TRUE(result) << c.name << " " << c.url;
+    } else {
+      ASSERT_FALSE(result) << c.name << " " << c.url;
+      EXPECT_EQ(result.error().message, c.error);
+    }
+  }
+  EXPECT_EQ(handled, (std::vector<std::string>{"app://localhost/index.html"}));
+}
+
+TEST(TaskQueue, RunsWorkInOrderOffTheCallingThreadAndDropsAFlood) {
+  std::vector<int> done;
+  std::mutex started;
+  started.lock();  // holds the worker in its first task while the queue fills
+  {
+    shell::TaskQueue queue;
+    const auto caller = std::this_thread::get_id();
+    bool off_thread = false;
+    ASSERT_TRUE(queue.post([&] {
+      off_thread = std::this_thread::get_id() != caller;
+      std::lock_guard wait(started);
+    }));
+    std::size_t accepted = 0;
+    for (int i = 0; i < static_cast<int>(shell::TaskQueue::kMaxWaiting) + 10; ++i) {
+      if (queue.post([&done, i] { done.push_back(i); })) ++accepted;
+    }
+    EXPECT_GE(accepted, shell::TaskQueue::kMaxWaiting - 1);
+    EXPECT_LE(accepted, shell::TaskQueue::kMaxWaiting);
+    started.unlock();
+    while (true) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (queue.post([] {})) break;
+    }
+    EXPECT_TRUE(off_thread);
+  }  // the destructor waits for the running task
+  for (std::size_t i = 1; i < done.size(); ++i) EXPECT_LT(done[i - 1], done[i]);
+}
+
+}  // namespace
