@@ -111,4 +111,56 @@ TEST(WebWindow, EmptyIconMeansNoneAndAClosedWindowFreesItsLabel) {
   EXPECT_FALSE(reopened) << reopened->message;
 }
 
+// A local page calls through the bridge; its answers come back to it and the
+// handler sees the page's real address, not the one the page pretends to have.
+constexpr std::string_view kBridgePage = R"(<!DOCTYPE html><script>
+  const shell = window.__TEST_SHELL__;
+  history.pushState(null, "", "?https://elsewhere.example/");
+  Promise.allSettled([shell.invoke("echo", {x: [1, "\u00e9"]}), shell.invoke("unknown"), shell.invoke("echo", 5)])
+    .then((results) => {
+      const seen = results.map((r) => r.status === "fulfilled" ? JSON.stringify(r.value) : "error: " + r.reason);
+      seen.push("webkit " + typeof window.webkit);
+      location.href = "/report?" + encodeURIComponent(JSON.stringify(seen));
+    });
+</script>)";
+
+TEST(WebWindow, BridgeAnswersPageCallsAndNamesTheRealCaller) {
+  shell::AppConfig config;
+  config.identifier = "com.corvadel.desktop.bridgetest";
+  config.page_bridge_global = "__TEST_SHELL__";
+  config.assets = {{"/index.html", {"text/html", bytes_of(kBridgePage)}}};
+
+  std::vector<std::string> callers;
+  std::string report;
+  auto handler = [&](const url::Url& target) {
+    if (target.pathname() != "/report") return NavigationDecision::Allow;
+    report = url::percent_decode(target.query().value_or(""));
+    g_application_quit(g_application_get_default());
+    return NavigationDecision::Block;
+  };
+  auto app = shell::AppBuilder{}
+                 .command_handler([&](const shell::CommandCall& call) -> std::optional<shell::CommandResult> {
+                   if (call.name != "echo") return std::nullopt;
+                   callers.push_back(call.caller.window_label + " " + call.caller.url);
+                   return shell::CommandResult(call.args);
+                 })
+                 .setup([&](shell::AppHandle& handle) {
+                   shell::WindowDescription description;
+                   description.label = "main";
+                   description.navigation_handler = handler;
+                   g_timeout_add_seconds(30, [](gpointer) {
+                     g_application_quit(g_application_get_default());
+                     return G_SOURCE_REMOVE;
+                   }, nullptr);
+                   return handle.create_window(description);
+                 })
+                 .build(config);
+  ASSERT_TRUE(app) << app.error().message;
+  EXPECT_FALSE((*app)->run());
+
+  EXPECT_EQ(report, R"(["{\"x\":[1,\"é\"]}","error: command unknown not found",)"
+                    R"("error: the arguments of `echo` are not a JSON object","webkit undefined"])");
+  EXPECT_EQ(callers, (std::vector<std::string>{"main app://localhost/index.html?https://elsewhere.example/"}));
+}
+
 }  // namespace
