@@ -1,5 +1,7 @@
 #include "src/main_window.h"
 
+#include "src/external_links.h"
+
 namespace corvadel {
 
 shell::Status set_up_main_window(shell::AppHandle& app) {
@@ -11,6 +13,7 @@ shell::Status set_up_main_window(shell::AppHandle& app) {
   main.min_inner_size = {800, 600};
   main.resizable = true;
   main.centered = true;
+  main.navigation_handler = navigation_policy;
   return app.create_window(main);
 }
 
