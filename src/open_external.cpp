@@ -18,10 +18,8 @@ constexpr std::string_view kUrl = "url";
 std::optional<shell::CommandResult> answer_command(const shell::CommandCall& call, const UrlOpener& open) {
   if (call.name != kOpenExternal) return std::nullopt;
   const auto url = call.args.find(kUrl);
-  if (url == call.args.end()) return shell::argument_error(kOpenExternal, kUrl, "missing");
-  if (!url->is_string()) {
-    return shell::argument_error(kOpenExternal, kUrl, std::string("expected a string, got ") + url->type_name());
-  }
+  if (url == call.args.end()) return shell::argument_error(kOpenExternal, kUrl, "missing required key");
+  if (!url->is_string()) return shell::argument_error(kOpenExternal, kUrl, "expected a string");
   open(url->get_ref<const std::string&>());
   return shell::CommandResult(nlohmann::json(nullptr));
 }

@@ -37,19 +37,18 @@ TEST(OpenExternalCommand, OpensAStringUrlAndResolvesWithNull) {
 }
 
 TEST(OpenExternalCommand, RejectsAMissingOrNonStringUrl) {
+  const std::string rejection = "invalid args `url` for command `open_external`: ";
   const struct {
     json args;
-    std::string message;
+    std::string problem;
   } cases[] = {
-      {json::object(), "invalid args `url` for command `open_external`: missing"},
-      {{{"URL", "https://www.example.org/"}}, "invalid args `url` for command `open_external`: missing"},
-      {{{"url", 5}}, "invalid args `url` for command `open_external`: expected a string, got number"},
-      {{{"url", nullptr}}, "invalid args `url` for command `open_external`: expected a string, got null"},
-      {{{"url", {"https://www.example.org/"}}},
-       "invalid args `url` for command `open_external`: expected a string, got array"},
-      {{{"url", {{"href", "https://www.example.org/"}}}},
-       "invalid args `url` for command `open_external`: expected a string, got object"},
-      {json::array({"https://www.example.org/"}), "invalid args `url` for command `open_external`: missing"},
+      {json::object(), "missing required key"},
+      {{{"URL", "https://www.example.org/"}}, "missing required key"},
+      {json::array({"https://www.example.org/"}), "missing required key"},
+      {{{"url", 5}}, "expected a string"},
+      {{{"url", nullptr}}, "expected a string"},
+      {{{"url", {"https://www.example.org/"}}}, "expected a string"},
+      {{{"url", {{"href", "https://www.example.org/"}}}}, "expected a string"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.args.dump());
@@ -57,7 +56,7 @@ TEST(OpenExternalCommand, RejectsAMissingOrNonStringUrl) {
     auto result = corvadel::answer_command({"open_external", test.args, {}}, recorder.opener());
     ASSERT_TRUE(result);
     ASSERT_FALSE(*result);
-    EXPECT_EQ(result->error().message, test.message);
+    EXPECT_EQ(result->error().message, rejection + test.problem);
     EXPECT_EQ(recorder.opened, std::vector<std::string>{});
   }
 }
