@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 BUILD_PACKAGES := cmake g++ make pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev \
   nlohmann-json3-dev libicu-dev libgtest-dev libbenchmark-dev
 RUN_PACKAGES := xvfb xauth libgl1-mesa-dri fonts-dejavu-core glib-networking ca-certificates
-TEST_PACKAGES := python3 openssl iproute2 util-linux x11-utils xdotool imagemagick \
+TEST_PACKAGES := python3 openssl iproute2 util-linux x11-utils xdotool imagemagick xdg-utils \
   dbus-daemon desktop-file-utils appstream xclip openbox
 BENCH_PACKAGES := surf
 FUZZ_PACKAGES := clang libclang-rt-14-dev

@@ -1,8 +1,12 @@
 #include "src/main_window.h"
 
+#include "src/external_links.h"
+
 namespace corvadel {
 
 shell::Status set_up_main_window(shell::AppHandle& app) {
+  // Before the window exists, so that an event its first page emits is heard.
+  app.listen_global("open_external", on_open_external_event);
   shell::WindowDescription main;
   main.label = "main";
   main.start_path = "index.html";
@@ -11,6 +15,7 @@ shell::Status set_up_main_window(shell::AppHandle& app) {
   main.min_inner_size = {800, 600};
   main.resizable = true;
   main.centered = true;
+  main.navigation_handler = navigation_policy;
   return app.create_window(main);
 }
 

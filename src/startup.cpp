@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "shell/worker_thread.h"
+#include "src/external_links.h"
 #include "src/main_window.h"
 #include "src/settings.h"
 
@@ -19,6 +20,7 @@ int fail(const std::string& message) {
 }  // namespace
 
 int run(shell::AppBuilder builder) {
+  builder.command_handler(handle_command);
   builder.setup(set_up_main_window);
 
   auto settings = shell::run_on_worker_thread(kSettingsThreadStack, make_app_config);

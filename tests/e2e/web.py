@@ -47,6 +47,7 @@ class Web:
 
     def __init__(self):
         self.routes = {}        # (host, path) -> (content type, body)
+        self.redirects = {}     # (host, path) -> where it redirects to
         self.held = {}          # (host, path) -> event that lets its answers go
         self.requests = []      # every request, in arrival order
         self.reports = []       # bodies POSTed to /__report by scenario pages
@@ -58,6 +59,10 @@ class Web:
 
     def serve_page(self, url, name):
         self.serve(url, (PAGES / name).read_bytes())
+
+    def redirect(self, url, location):
+        """Answers requests for url with a 302 redirect to location."""
+        self.redirects[route(url)] = location
 
     def hold(self, url):
         """Keeps answers for url waiting (a slow server) until the returned event is set."""
@@ -122,10 +127,14 @@ class _Handler(BaseHTTPRequestHandler):
         request = {"time": time.time(), "method": self.command, "host": host,
                    "path": path, "target": self.path, "headers": dict(self.headers)}
         report = None
+        headers = {}
         if path == "/__report" and self.command == "POST":
             report = json.loads(body or b"{}")
             report["received"] = request["time"]
             answer = ("text/plain", b"ok", 200)
+        elif (host, path) in self.web.redirects:
+            headers["Location"] = self.web.redirects[(host, path)]
+            answer = ("text/plain", b"moved", 302)
         elif (host, path) in self.web.routes:
             answer = (*self.web.routes[(host, path)], 200)
         else:
@@ -138,6 +147,8 @@ class _Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(payload)))
         self.send_header("Cache-Control", "no-store")
+        for name, value in headers.items():
+            self.send_header(name, value)
         self.end_headers()
         self.wfile.write(payload)
 
