@@ -36,8 +36,8 @@ class GamePage(bed.BedTestCase):
         self.assertEqual(self.done["heard"], [{"n": 1}, {"n": 2}, {"n": 4}])
 
     def test_the_event_opens_object_payloads_with_a_string_url_aimed_at_the_application(self):
-        opened = settle_opener(self.bed, 3)
-        self.assertEqual(opened, [[SITE + "plain"], [SITE + "to-app"], [SITE + "to-any"]])
+        opened = settle_opener(self.bed, 3)  # in any order: each opener is a process of its own
+        self.assertCountEqual(opened, [[SITE + "plain"], [SITE + "to-app"], [SITE + "to-any"]])
 
     def test_the_command_is_not_for_game_pages(self):
         self.assertEqual(self.done["command"], "rejected command open_external not allowed")
