@@ -1,5 +1,6 @@
 #include "src/main_window.h"
 
+#include "src/embedded.h"
 #include "src/external_links.h"
 
 namespace corvadel {
@@ -15,6 +16,8 @@ shell::Status set_up_main_window(shell::AppHandle& app) {
   main.min_inner_size = {800, 600};
   main.resizable = true;
   main.centered = true;
+  const auto script = embedded::link_interception_script();
+  main.initialization_script.assign(script.begin(), script.end());
   main.navigation_handler = navigation_policy;
   return app.create_window(main);
 }

@@ -36,7 +36,9 @@ class NewWindowsAndDownloads(bed.BedTestCase):
     def assert_page_stayed(self, mark):
         time.sleep(2)  # what a new window or navigation would do is done by now
         self.assertEqual(self.bed.windows(), [self.window], "no second window")
-        self.assertEqual(self.bed.web.requests_for("www.example.org"), [])
+        self.assertEqual([r for r in self.bed.web.requests[mark[0]:]
+                          if r["path"] in ("/window-open", "/new-window-target")], [])
+        self.assertEqual(self.bed.opened(), [])
         self.assertEqual([r for r in self.bed.web.reports[mark[1]:] if r["event"] == "pagehide"],
                          [], "the page was not left")
         self.assertTrue(self.program.running())

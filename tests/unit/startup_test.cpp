@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "corvadel/build_settings.h"
 #include "shell/app.h"
 #include "src/startup.h"
 
@@ -48,6 +49,10 @@ TEST(Startup, SetUpCreatesTheMainWindowOnceAndEndsCleanlyWhenNoWindowRemains) {
   EXPECT_EQ(main.min_inner_size.height, 600);
   EXPECT_TRUE(main.resizable);
   EXPECT_TRUE(main.centered);
+  EXPECT_TRUE(main.navigation_handler);
+  const std::string action_prefix = std::string(corvadel::build::kGameUrl) + "__shell_action__/open_external?url=";
+  EXPECT_NE(main.initialization_script.find(action_prefix), std::string::npos);
+  EXPECT_EQ(main.initialization_script.find('@'), std::string::npos) << "a build setting was left unsubstituted";
 }
 
 TEST(Startup, SecondWindowWithTheSameLabelIsRefused) {
