@@ -31,6 +31,30 @@ bool contains(const std::vector<std::string>& urls, const std::string& url) {
   return std::find(urls.begin(), urls.end(), url) != urls.end();
 }
 
+// The application of this test's window. g_application_get_default() is not
+// it: the default stays with the first application a process made.
+GApplication* running_application() {
+  GApplication* application = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item; item = item->next) {
+    if (GtkApplication* owner = gtk_window_get_application(GTK_WINDOW(item->data))) application = G_APPLICATION(owner);
+  }
+  g_list_free(windows);
+  return application;
+}
+
+void quit_running_application() {
+  if (GApplication* application = running_application()) g_application_quit(application);
+}
+
+// Ends a test's event loop that would otherwise hang until the test's time-out.
+void quit_after_30_seconds() {
+  g_timeout_add_seconds(30, [](gpointer) {
+    quit_running_application();
+    return G_SOURCE_REMOVE;
+  }, nullptr);
+}
+
 TEST(WebWindow, ScriptInTopLevelDocumentsOnlyAndHandlerAskedInEveryFrame) {
   shell::AppConfig config;
   config.identifier = "com.corvadel.desktop.windowtest";
@@ -43,7 +67,7 @@ TEST(WebWindow, ScriptInTopLevelDocumentsOnlyAndHandlerAskedInEveryFrame) {
     const bool report = target.pathname() == "/report";
     if (contains(asked, "app://localhost/report?top=true") &&
         (contains(asked, "app://localhost/report?frame=false") || contains(asked, "app://localhost/report?frame=true"))) {
-      g_application_quit(g_application_get_default());
+      quit_running_application();
     }
     return report ? NavigationDecision::Block : NavigationDecision::Allow;
   };
@@ -53,11 +77,7 @@ TEST(WebWindow, ScriptInTopLevelDocumentsOnlyAndHandlerAskedInEveryFrame) {
                    description.label = "main";
                    description.initialization_script = "window.injected = true;";
                    description.navigation_handler = handler;
-                   // A hang would otherwise last until the test's time-out.
-                   g_timeout_add_seconds(30, [](gpointer) {
-                     g_application_quit(g_application_get_default());
-                     return G_SOURCE_REMOVE;
-                   }, nullptr);
+                   quit_after_30_seconds();
                    return handle.create_window(description);
                  })
                  .build(config);
@@ -86,15 +106,10 @@ TEST(WebWindow, EmptyIconMeansNoneAndAClosedWindowFreesItsLabel) {
                    shell::WindowDescription main;
                    main.label = "main";
                    if (auto failure = handle.create_window(main)) return failure;
-                   // Windows of the earlier tests' applications may still be around.
-                   GtkWindow* window = nullptr;
-                   GList* windows = gtk_window_list_toplevels();
-                   for (GList* item = windows; item; item = item->next) {
-                     if (gtk_window_get_application(GTK_WINDOW(item->data))) window = GTK_WINDOW(item->data);
-                   }
-                   g_list_free(windows);
+                   GApplication* application = running_application();
+                   GtkWindow* window = application ? gtk_application_get_active_window(GTK_APPLICATION(application))
+                                                   : nullptr;
                    if (!window) return shell::Status{shell::Error{"no window"}};
-                   GApplication* application = G_APPLICATION(gtk_window_get_application(window));
                    had_icon = gtk_window_get_icon(window) != nullptr;
                    gtk_widget_destroy(GTK_WIDGET(window));
                    reopened = handle.create_window(main);
@@ -135,7 +150,7 @@ TEST(WebWindow, BridgeAnswersPageCallsAndNamesTheRealCaller) {
   auto handler = [&](const url::Url& target) {
     if (target.pathname() != "/report") return NavigationDecision::Allow;
     report = url::percent_decode(target.query().value_or(""));
-    g_application_quit(g_application_get_default());
+    quit_running_application();
     return NavigationDecision::Block;
   };
   auto app = shell::AppBuilder{}
@@ -148,10 +163,7 @@ TEST(WebWindow, BridgeAnswersPageCallsAndNamesTheRealCaller) {
                    shell::WindowDescription description;
                    description.label = "main";
                    description.navigation_handler = handler;
-                   g_timeout_add_seconds(30, [](gpointer) {
-                     g_application_quit(g_application_get_default());
-                     return G_SOURCE_REMOVE;
-                   }, nullptr);
+                   quit_after_30_seconds();
                    return handle.create_window(description);
                  })
                  .build(config);
