@@ -3,12 +3,15 @@ target in the browser, outside and payment pages go there too, directly, after a
 server's redirect and in a frame, and the game page stays each time."""
 
 import json
+import time
 from pathlib import Path
 from urllib.parse import quote, urljoin, urlsplit
 
 import bed
 
 OUTSIDE = "https://www.example.org"
+# How long a step's handing over may take before the next step starts regardless.
+STEP_TIMEOUT = 20
 
 
 def encode_uri_component(text):
@@ -43,15 +46,26 @@ class Navigation(bed.BedTestCase):
         steps = [{"name": name, "kind": kind, "url": url} for name, kind, url, _ in cls.steps]
         page = (Path(__file__).parent / "pages" / "navigations.html").read_text()
         web.serve(game_url, page.replace("/*STEPS*/[]", json.dumps(steps)))
+        gates = [web.hold(urljoin(game_url, f"__step/{index}")) for index in range(len(steps))]
         cls.program = cls.bed.start()
         cls.loaded = web.wait_report(page="navigations", event="load")
-        web.wait_report(page="navigations", event="done", timeout=60)
         cls.window = cls.program.window()
+        # One step at a time: the next starts once this one's URLs reached the opener.
+        cls.handed = {}
+        for gate, (name, _, _, expected) in zip(gates, cls.steps):
+            mark, before = web.mark(), len(cls.bed.opened())
+            gate.set()
+            web.wait_report(mark, page="navigations", event="stayed", name=name)
+            deadline = time.monotonic() + STEP_TIMEOUT
+            while len(cls.bed.opened()) < before + len(expected) and time.monotonic() < deadline:
+                time.sleep(0.1)
+            cls.handed[name] = cls.bed.opened()[before:]
+        web.wait_report(page="navigations", event="done")
 
     def test_each_target_goes_to_the_browser_once(self):
-        expected = [opened for *_, handed in self.steps for opened in handed]
-        bed.wait_until(lambda: len(self.bed.opened()) >= len(expected), 10, "the opener's children")
-        self.assertEqual(self.bed.opened(), [[url] for url in expected])
+        self.assertEqual(self.handed, {name: [[url] for url in urls] for name, _, _, urls in self.steps})
+        time.sleep(1)  # nothing comes late either
+        self.assertEqual(self.bed.opened(), [[url] for *_, urls in self.steps for url in urls])
 
     def test_the_game_page_stays(self):
         reports = [r for r in self.bed.web.reports if r["page"] == "navigations"]
