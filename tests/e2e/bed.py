@@ -441,6 +441,7 @@ def parse_options(argv):
     parser.add_argument("--program", required=True, help="the program to test")
     parser.add_argument("--settings", required=True, help="settings.json made by CMake")
     parser.add_argument("--artifacts", required=True, help="folder for screenshots and logs")
+    parser.add_argument("--package", help="the Debian package to test, for the tests of one")
     return parser.parse_known_args(argv)
 
 

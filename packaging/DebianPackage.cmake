@@ -1,0 +1,45 @@
+# The Debian package that `make package` builds with CPack from the install rules:
+# the stripped program with its desktop entry, metainfo, icons and documents.
+set(PACKAGE_MAINTAINER "Corvadel <desktop@corvadel.com>" CACHE STRING
+  "Maintainer of the Debian package, as \"Name <address>\"")
+
+# The package's architecture is the machine's, as dpkg names it; knowing it here
+# fixes the file name the tests look for.
+find_program(DPKG dpkg REQUIRED)
+execute_process(COMMAND ${DPKG} --print-architecture
+  OUTPUT_VARIABLE DEB_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(DEB_FILE_NAME ${PROJECT_NAME}_${PROJECT_VERSION}_${DEB_ARCHITECTURE}.deb)
+
+# A new version needs its changelog entry, which names the version the package has.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/debian/changelog changelog_top LIMIT_COUNT 1)
+if(NOT changelog_top MATCHES "^${PROJECT_NAME} \\(([^)]*)\\)" OR NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "packaging/debian/changelog must begin with an entry for ${PROJECT_VERSION}")
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "mahjong solitaire game Corvadel in a desktop window")
+# One paragraph a line: CPack indents them for the control file.
+set(CPACK_PACKAGE_DESCRIPTION [[
+Corvadel Solitaire is a mahjong solitaire game: clear the board by matching
+pairs of free tiles. This package opens the game in a window of its own and
+lists it with its icon in the desktop's application menu. Links that lead
+away from the game, and checkout pages, open in the default web browser.
+
+The game is played online: it needs a connection to the Internet.]])
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME ${DEB_FILE_NAME})
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${DEB_ARCHITECTURE})
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://${SITE_DOMAIN}/)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The program hands outside links to xdg-open.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS xdg-utils)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+
+include(CPack)

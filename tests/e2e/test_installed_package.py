@@ -1,0 +1,161 @@
+"""The Debian package as a player meets it: installed with apt, started from the
+application menu's entry, grouped with that entry by the desktop, removed without a trace.
+
+It installs the package on this machine, so it runs only as root; otherwise CTest
+counts it as skipped. A copy installed before the test is left alone: the test fails.
+"""
+
+import configparser
+import os
+import shlex
+import subprocess
+import sys
+from pathlib import Path
+
+import bed
+
+PACKAGE = "corvadel-desktop"
+SKIP = 77  # SKIP_RETURN_CODE in CMakeLists.txt
+APPLICATIONS = Path("/usr/share/applications")
+HICOLOR = Path("/usr/share/icons/hicolor")
+ICON_SIZES = (32, 128, 256, 512)
+# A user's PATH on Debian (/etc/login.defs), which a desktop session starts programs with.
+SESSION_PATH = "/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games"
+APT = ["apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=120"]
+
+
+def apt(*arguments):
+    command = [*APT, *arguments]
+    done = subprocess.run(command, capture_output=True, text=True,
+                          env={**os.environ, "DEBIAN_FRONTEND": "noninteractive"})
+    if done.returncode != 0:
+        raise AssertionError(f"{shlex.join(command)} failed:\n{done.stdout}{done.stderr}")
+
+
+def package_status():
+    """dpkg's word for the package's state: "installed", "not-installed", "config-files"..."""
+    query = subprocess.run(["dpkg-query", "-W", "-f", "${db:Status-Status}", PACKAGE],
+                           capture_output=True, text=True)
+    return query.stdout if query.returncode == 0 else "not-installed"
+
+
+def png_size(path):
+    header = path.read_bytes()[:24]
+    assert header.startswith(b"\x89PNG\r\n\x1a\n"), f"{path} is not a PNG"
+    return int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")
+
+
+def png_argb(path):
+    """The image's pixels as _NET_WM_ICON holds them: one 0xAARRGGBB number each."""
+    rgba = subprocess.run(["convert", str(path), "-depth", "8", "rgba:-"], capture_output=True,
+                          check=True).stdout
+    return [a << 24 | r << 16 | g << 8 | b
+            for r, g, b, a in zip(rgba[0::4], rgba[1::4], rgba[2::4], rgba[3::4])]
+
+
+def desktop_entry(path):
+    entry = configparser.ConfigParser(interpolation=None)
+    entry.optionxform = str  # keys are case-sensitive
+    entry.read(path, encoding="utf-8")
+    return entry["Desktop Entry"]
+
+
+def command_line(exec_value):
+    """The argument list of an Exec value, with its field codes (%f, %U, ...) dropped."""
+    return [word for word in shlex.split(exec_value) if not (len(word) == 2 and word[0] == "%")]
+
+
+class InstalledPackage(bed.BedTestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        if package_status() != "not-installed":
+            raise AssertionError(f"{PACKAGE} is installed already; remove it to run this test")
+        super().setUpClass()
+        cls.addClassCleanup(cls.remove_leftover)
+
+    @staticmethod
+    def remove_leftover():
+        """Takes the package off the machine again when the test stopped before doing so."""
+        if package_status() != "not-installed":
+            apt("purge", PACKAGE)
+
+    def test_install_start_from_menu_entry_and_remove(self):
+        apt("install", str(Path(bed.OPTIONS.package).resolve()))
+        self.assertEqual(package_status(), "installed")
+        files = bed.run("dpkg-query", "-L", PACKAGE).splitlines()
+
+        self.check_dependencies()
+        entry = desktop_entry(APPLICATIONS / "com.corvadel.desktop.desktop")
+        self.check_icons(entry["Icon"])
+        self.start_from(entry)
+
+        apt("remove", PACKAGE)
+        # With no configuration files to keep, removing leaves nothing, not even dpkg's record.
+        self.assertEqual(package_status(), "not-installed")
+        self.assertEqual(self.left_behind(files), [])
+
+    def check_dependencies(self):
+        depends = bed.run("dpkg-query", "-W", "-f", "${Depends}", PACKAGE)
+        names = {alternative.split()[0] for alternative in depends.replace("|", ",").split(",")}
+        # xdg-utils opens outside links; the libraries come from the program's own linking.
+        self.assertLessEqual({"xdg-utils", "libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0"}, names)
+
+    def check_icons(self, icon):
+        for size in ICON_SIZES:
+            with self.subTest(size=size):
+                self.assertEqual(png_size(HICOLOR / f"{size}x{size}" / "apps" / f"{icon}.png"),
+                                 (size, size))
+
+    def start_from(self, entry):
+        """Starts the program as the application menu does, from the entry's Exec line."""
+        program = self.bed.launch(command_line(entry["Exec"]),
+                                  env={"PATH": f"{self.bed.fake_bin}:{SESSION_PATH}"})
+        loaded = self.bed.web.wait_report(page="game", event="load")
+        window = program.window()
+        self.assertEqual(os.readlink(f"/proc/{program.pid}/exe"), f"/usr/games/{PACKAGE}",
+                         "the entry starts the installed program")
+        self.assertEqual(self.bed.x("xdotool", "getwindowname", str(window)).strip(), entry["Name"])
+        # The desktop groups the window under the entry by its class (either of WM_CLASS's two).
+        classes = [name.strip('"') for name in self.bed.x_property("WM_CLASS", window)]
+        self.assertIn(entry["StartupWMClass"], classes)
+        icon = HICOLOR / "32x32" / "apps" / f"{entry['Icon']}.png"
+        self.assertEqual(self.window_icon(window), (32, 32, png_argb(icon)), "the window shows the entry's icon")
+        view = bed.view_box(self.bed.geometry(window), loaded["width"], loaded["height"])
+        self.bed.wait_for_screen("game", bed.fills(bed.GAME_BACKGROUND, view))
+        self.bed.request_close(window)
+        self.assertEqual(program.wait(), 0)
+        self.assertEqual(self.bed.opened(), [], "nothing went to the browser")
+
+    def window_icon(self, window):
+        """The first image of the window's _NET_WM_ICON: (width, height, ARGB pixels)."""
+        text = self.bed.x("xprop", "-id", str(window), "-notype", "-f", "_NET_WM_ICON", "32c",
+                          " = $0+\n", "_NET_WM_ICON")
+        _, separator, values = text.partition(" = ")
+        self.assertTrue(separator, "the window has an icon")
+        numbers = [int(value) for value in values.split(",")]
+        width, height = numbers[:2]
+        return width, height, numbers[2:2 + width * height]
+
+    @staticmethod
+    def left_behind(files):
+        """Those of the package's paths still there: any file, and any folder no other
+        package holds."""
+        found = []
+        for path in map(Path, files):
+            if path == Path("/"):
+                continue
+            if path.is_dir() and not path.is_symlink():
+                owners = subprocess.run(["dpkg-query", "-S", str(path)], capture_output=True)
+                if owners.returncode != 0:
+                    found.append(str(path))
+            elif path.exists() or path.is_symlink():
+                found.append(str(path))
+        return found
+
+
+if __name__ == "__main__":
+    if os.geteuid() != 0:
+        print(f"skipped: installing {PACKAGE} needs root")
+        sys.exit(SKIP)
+    bed.main()
