@@ -10,10 +10,12 @@ RUN_PACKAGES := xvfb xauth libgl1-mesa-dri fonts-dejavu-core glib-networking ca-
 TEST_PACKAGES := python3 openssl iproute2 util-linux x11-utils xdotool imagemagick xdg-utils \
   dbus-daemon desktop-file-utils appstream xclip openbox
 BENCH_PACKAGES := surf
+# Building the Debian package (dpkg-shlibdeps), checking it, and what it depends on.
+PACKAGE_PACKAGES := dpkg-dev lintian xdg-utils
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # Only for redrawing the committed icons.
 ICON_PACKAGES := librsvg2-bin imagemagick icnsutils
-ALL_PACKAGES := $(BUILD_PACKAGES) $(RUN_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES)
+ALL_PACKAGES := $(BUILD_PACKAGES) $(RUN_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES) $(PACKAGE_PACKAGES)
 
 # Installs those of the given packages that are missing (apt-get update first,
 # since a fresh machine has empty package lists); quick when all are there.
@@ -27,7 +29,7 @@ install_missing = missing=$$(for p in $(1); do \
     DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -q --no-install-recommends $$missing; \
   fi
 
-.PHONY: deps build run test bench fuzz icons clean
+.PHONY: deps build run test package bench fuzz icons clean
 
 deps:
 	@$(call install_missing,$(ALL_PACKAGES))
@@ -44,6 +46,10 @@ run: build
 
 test: build
 	@ctest --preset default
+
+# The Debian package, in $(BUILD_DIR)/.
+package: build
+	@cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(BUILD_DIR)
 
 bench: build
 	@tests/bench/run $(BUILD_DIR)
