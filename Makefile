@@ -2,6 +2,8 @@
 BUILD_DIR := build
 PROGRAM := $(BUILD_DIR)/src/corvadel-desktop
 FUZZ_SECONDS ?= 60
+# The builds' own make runs would announce every directory they enter.
+MAKEFLAGS += --no-print-directory
 
 # Everything building, running, testing and benchmarking needs, from Debian.
 BUILD_PACKAGES := cmake g++ make pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev \
@@ -39,10 +41,7 @@ build: deps
 	@cmake --build --preset default -j 2
 
 run: build
-	@if [ -n "$$DISPLAY" ]; then exec $(PROGRAM); \
-	else exec xvfb-run -a -s "-screen 0 1920x1080x24" sh -c \
-	  'echo "No display: running on the virtual display $$DISPLAY; to look at it:"; \
-	   echo "  DISPLAY=$$DISPLAY import -window root screenshot.png"; exec "$$0"' $(PROGRAM); fi
+	@tools/run $(PROGRAM)
 
 test: build
 	@ctest --preset default

@@ -42,6 +42,14 @@ def send_close_request(display, window):
     x11.XCloseDisplay(connection)
 
 
+def png_size(path):
+    """(width, height) of the PNG image at path."""
+    header = path.read_bytes()[:24]
+    if not header.startswith(b"\x89PNG\r\n\x1a\n"):
+        raise AssertionError(f"{path} is not a PNG")
+    return int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")
+
+
 class Screenshot:
     """The whole screen as RGB, kept as a PNG for people to look at."""
 

@@ -13,6 +13,7 @@ import sys
 from pathlib import Path
 
 import bed
+from screen import png_size
 
 PACKAGE = "corvadel-desktop"
 SKIP = 77  # SKIP_RETURN_CODE in CMakeLists.txt
@@ -37,12 +38,6 @@ def package_status():
     query = subprocess.run(["dpkg-query", "-W", "-f", "${db:Status-Status}", PACKAGE],
                            capture_output=True, text=True)
     return query.stdout if query.returncode == 0 else "not-installed"
-
-
-def png_size(path):
-    header = path.read_bytes()[:24]
-    assert header.startswith(b"\x89PNG\r\n\x1a\n"), f"{path} is not a PNG"
-    return int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")
 
 
 def png_argb(path):
