@@ -21,7 +21,7 @@ set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "mahjong solitaire game Corvadel in a desktop window")
-# One paragraph a line: CPack indents them for the control file.
+# CPack indents each line for the control file and turns the empty one into " .".
 set(CPACK_PACKAGE_DESCRIPTION [[
 Corvadel Solitaire is a mahjong solitaire game: clear the board by matching
 pairs of free tiles. This package opens the game in a window of its own and
