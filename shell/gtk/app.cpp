@@ -8,6 +8,7 @@
 #include "shell/dispatch.h"
 #include "shell/events.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/graceful_ending.h"
 #include "shell/gtk/menu.h"
 #include "shell/gtk/web_context.h"
 #include "shell/gtk/web_window.h"
@@ -113,6 +114,8 @@ class GtkApp final : public App, public AppHandle {
     if (app.setup_error_) g_application_quit(application);
   }
 
+  // Torn down from the bottom up: the windows are gone once run() returns, then
+  // the web context goes, whose asset scheme reads config_, then the application.
   AppConfig config_;
   SetupHook setup_;
   WindowFactory window_factory_;
@@ -122,6 +125,7 @@ class GtkApp final : public App, public AppHandle {
   Dispatcher dispatcher_;
   std::map<std::string, WebKitWebView*> web_views_;  // by label, while their windows live
   gtk::GObjectPtr<GtkApplication> application_;
+  gtk::GracefulEnding ending_{application_.get()};
   gtk::GObjectPtr<WebKitWebContext> web_context_;
   std::set<std::string> labels_;
   bool set_up_ = false;

@@ -1,0 +1,107 @@
+"""Ending the program loses nothing: whichever way it ends, each page gets its
+pagehide and visibilitychange events, what it saves or sends then arrives, and the
+process ends with status 0 soon after the request, even when a page misbehaves."""
+
+import os
+import signal
+import time
+
+import bed
+
+# The longest the program may take to end after it is asked to. The time is taken
+# from just before the request to the moment the process is reaped, so it also
+# holds the delivery of the key or signal on a busy machine.
+ENDING_BOUND = 1.0
+# Helper processes of the engine end when they notice the program is gone.
+TREE_GONE_WITHIN = 5
+# A web process stuck in a page's endless loop ends on the engine's own watchdog.
+STUCK_TREE_GONE_WITHIN = 20
+
+WAYS = {
+    "Ctrl+Q": lambda program, window: program.bed.key(window, "ctrl+q"),
+    "close request": lambda program, window: program.bed.request_close(window),
+    "SIGTERM": lambda program, window: os.kill(program.pid, signal.SIGTERM),
+    "SIGINT": lambda program, window: os.kill(program.pid, signal.SIGINT),
+}
+
+
+def end_and_time(program, way):
+    """Asks the program to end the given way; returns its status and the seconds it took."""
+    window = program.window()
+    program.bed.x("xdotool", "windowfocus", "--sync", str(window))
+    tree = program.tree()
+    started = time.monotonic()
+    WAYS[way](program, window)
+    status = program.wait(20)
+    return status, time.monotonic() - started, tree
+
+
+def wait_gone(program, tree, timeout):
+    def gone():
+        program.bed.reap()
+        return not [pid for pid in tree if os.path.exists(f"/proc/{pid}")]
+    bed.wait_until(gone, timeout, f"the program's processes {tree} to end")
+
+
+class LastWords(bed.BedTestCase):
+    """A page that saves on its way out, ended each way in turn with one home."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.bed.web.serve_page(cls.bed.game_url, "farewell.html")
+
+    def test_each_way_keeps_what_the_page_saved_and_sent(self):
+        web, home = self.bed.web, None
+        for way in WAYS:
+            with self.subTest(way=way):
+                mark = web.mark()
+                program = self.bed.start(home=home)
+                home = program.home
+                loaded = web.wait_report(mark, page="farewell", event="load")
+                token = loaded["token"]
+
+                ended = web.mark()
+                status, took, tree = end_and_time(program, way)
+                self.assertEqual(status, 0, program.stderr_text())
+                self.assertLess(took, ENDING_BOUND)
+                for event in ("pagehide fetch", "pagehide beacon", "visibilitychange"):
+                    web.wait_report(ended, timeout=1, page="farewell", event=event, token=token)
+                wait_gone(program, tree, TREE_GONE_WITHIN)
+
+                mark = web.mark()
+                program = self.bed.start(home=home)
+                again = web.wait_report(mark, page="farewell", event="load")
+                self.assertEqual(again["stored"], token, "the value saved on the way out is gone")
+                program.kill()
+
+
+class StubbornPage(bed.BedTestCase):
+    """A page that asks to stay and whose pagehide handler never returns."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.bed.web.serve_page(cls.bed.game_url, "stubborn.html")
+
+    def test_the_program_still_ends_in_time_without_asking(self):
+        for way in ("Ctrl+Q", "close request", "SIGTERM"):
+            with self.subTest(way=way):
+                mark = self.bed.web.mark()
+                program = self.bed.start()
+                self.bed.web.wait_report(mark, page="stubborn", event="load")
+                window = program.window()
+                # A page may only ask to stay once the player has used it.
+                x, y, width, height = self.bed.geometry(window)
+                self.bed.click(x + width // 2, y + height // 2)
+
+                ended = self.bed.web.mark()
+                status, took, tree = end_and_time(program, way)
+                self.assertEqual(status, 0, program.stderr_text())
+                self.assertLess(took, ENDING_BOUND)
+                self.bed.web.wait_report(ended, timeout=1, page="stubborn", event="pagehide")
+                wait_gone(program, tree, STUCK_TREE_GONE_WITHIN)
+
+
+if __name__ == "__main__":
+    bed.main()
