@@ -8,37 +8,42 @@ import time
 
 import bed
 
-# The longest the program may take to end after it is asked to. The time is taken
-# from just before the request to the moment the process is reaped, so it also
-# holds the delivery of the key or signal on a busy machine.
+# What the program must keep to: it is gone within a second of being asked to end.
+# It waits less than half of that itself; the rest is room for a loaded machine,
+# since the time runs from just before the key or signal is sent until the
+# process is reaped.
 ENDING_BOUND = 1.0
-# Helper processes of the engine end when they notice the program is gone.
+# The engine's helper processes end as soon as they notice the program is gone...
 TREE_GONE_WITHIN = 5
-# A web process stuck in a page's endless loop ends on the engine's own watchdog.
+# ...except a web process stuck in a page's endless loop: the engine's own
+# watchdog ends that one some seconds later.
 STUCK_TREE_GONE_WITHIN = 20
 
+# Each way of asking the program to end, given the bed, the program and its
+# window, which has the focus.
 WAYS = {
-    "Ctrl+Q": lambda program, window: program.bed.key(window, "ctrl+q"),
-    "close request": lambda program, window: program.bed.request_close(window),
-    "SIGTERM": lambda program, window: os.kill(program.pid, signal.SIGTERM),
-    "SIGINT": lambda program, window: os.kill(program.pid, signal.SIGINT),
+    "Ctrl+Q": lambda bed_, program, window: bed_.x("xdotool", "key", "--clearmodifiers", "ctrl+q"),
+    "close request": lambda bed_, program, window: bed_.request_close(window),
+    "SIGTERM": lambda bed_, program, window: os.kill(program.pid, signal.SIGTERM),
+    "SIGINT": lambda bed_, program, window: os.kill(program.pid, signal.SIGINT),
 }
 
 
-def end_and_time(program, way):
-    """Asks the program to end the given way; returns its status and the seconds it took."""
+def end(bed_, program, way):
+    """Asks the program to end the given way; returns its exit status, the seconds it
+    took to end and the processes of its tree just before."""
     window = program.window()
-    program.bed.x("xdotool", "windowfocus", "--sync", str(window))
+    bed_.x("xdotool", "windowfocus", "--sync", str(window))
     tree = program.tree()
     started = time.monotonic()
-    WAYS[way](program, window)
+    WAYS[way](bed_, program, window)
     status = program.wait(20)
     return status, time.monotonic() - started, tree
 
 
-def wait_gone(program, tree, timeout):
+def wait_until_gone(bed_, tree, timeout):
     def gone():
-        program.bed.reap()
+        bed_.reap()
         return not [pid for pid in tree if os.path.exists(f"/proc/{pid}")]
     bed.wait_until(gone, timeout, f"the program's processes {tree} to end")
 
@@ -62,12 +67,12 @@ class LastWords(bed.BedTestCase):
                 token = loaded["token"]
 
                 ended = web.mark()
-                status, took, tree = end_and_time(program, way)
+                status, took, tree = end(self.bed, program, way)
                 self.assertEqual(status, 0, program.stderr_text())
                 self.assertLess(took, ENDING_BOUND)
                 for event in ("pagehide fetch", "pagehide beacon", "visibilitychange"):
                     web.wait_report(ended, timeout=1, page="farewell", event=event, token=token)
-                wait_gone(program, tree, TREE_GONE_WITHIN)
+                wait_until_gone(self.bed, tree, TREE_GONE_WITHIN)
 
                 mark = web.mark()
                 program = self.bed.start(home=home)
@@ -96,11 +101,11 @@ class StubbornPage(bed.BedTestCase):
                 self.bed.click(x + width // 2, y + height // 2)
 
                 ended = self.bed.web.mark()
-                status, took, tree = end_and_time(program, way)
+                status, took, tree = end(self.bed, program, way)
                 self.assertEqual(status, 0, program.stderr_text())
                 self.assertLess(took, ENDING_BOUND)
                 self.bed.web.wait_report(ended, timeout=1, page="stubborn", event="pagehide")
-                wait_gone(program, tree, STUCK_TREE_GONE_WITHIN)
+                wait_until_gone(self.bed, tree, STUCK_TREE_GONE_WITHIN)
 
 
 if __name__ == "__main__":
