@@ -6,7 +6,9 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
-#include <string>
+#include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "shell/app.h"
 
