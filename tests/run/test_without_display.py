@@ -109,7 +109,10 @@ class RunWithoutDisplay(unittest.TestCase):
         assignments = itertools.takewhile(lambda word: "=" in word, shlex.split(command))
         display = {**self.environment, **dict(word.split("=", 1) for word in assignments)}
         subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Corvadel$",
-                        "windowfocus", "--sync", "key", "--clearmodifiers", "ctrl+q"],
+                        "windowfocus", "--sync"], env=display, check=True, capture_output=True, timeout=30)
+        # Typed at the focus as a keyboard does: keys sent to the window itself would
+        # fail for the release, since the window closes as soon as Ctrl+Q is down.
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+q"],
                        env=display, check=True, capture_output=True, timeout=30)
         self.assertEqual(run.wait(timeout=30), 0)
         self.assertEqual(leftovers(run, 10), [], "every process of the run ended")
