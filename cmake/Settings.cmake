@@ -4,6 +4,8 @@ set(GAME_URL "https://play.corvadel.com/" CACHE STRING "The game's home URL")
 set(SITE_DOMAIN "corvadel.com" CACHE STRING "The maker's site domain")
 set(HOSTING_DOMAIN "corvadel-cdn.net" CACHE STRING "The game's alternate hosting domain")
 set(PAYMENT_DOMAIN "stripe.com" CACHE STRING "Domain of the payment provider's hosted pages")
+# Set by whoever packages the program, so that pages can ask.
+set(PACKAGE_TYPE "" CACHE STRING "How the program is packaged (\"deb\"); empty when unknown")
 
 foreach(setting SITE_DOMAIN HOSTING_DOMAIN PAYMENT_DOMAIN)
   if("${${setting}}" STREQUAL "")

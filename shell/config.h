@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/permissions.h"
+
 namespace shell {
 
 // A file compiled into the program and served under the local asset scheme.
@@ -33,6 +35,7 @@ struct AppConfig {
   std::string description;
   std::string package_name;  // the program's name on disk
   std::vector<std::string> authors;
+  std::string package_type;  // how the program was packaged ("deb"); empty when not known
   std::vector<std::string> icon_paths;  // the icon set shipped with the program
   RgbaImage default_window_icon;
   // Embedded files by absolute path ("/index.html"). A path with no asset of
@@ -41,6 +44,7 @@ struct AppConfig {
   std::optional<std::string> content_security_policy;  // sent with every asset when set
   // The global through which top-level pages reach the bridge; empty for none.
   std::string page_bridge_global;
+  PagePermissions permissions;  // checked on every bridge call
 };
 
 }  // namespace shell

@@ -5,6 +5,7 @@
 #include "shell/gtk/crash_recovery.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/menu.h"
+#include "shell/gtk/window_label.h"
 #include "shell/local_scheme.h"
 
 namespace shell::gtk {
@@ -97,6 +98,7 @@ Result<WebWindow> create_web_window(GtkApplication* application, WebKitWebContex
   }
 
   GtkWidget* web_view = make_web_view(context, description, bridge);
+  set_window_label(GTK_WINDOW(window), WEBKIT_WEB_VIEW(web_view), description.label);
   // The sizes are the web view's own; the window adds the menu bar's height.
   gtk_widget_set_size_request(web_view, description.min_inner_size.width, description.min_inner_size.height);
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "corvadel/build_settings.h"
+#include "shell/default_operations.h"
 
 namespace {
 
@@ -46,6 +47,18 @@ TEST(Settings, DescribeTheApplication) {
                                                          "icons/128x128@2x.png", "icons/icon.icns",
                                                          "icons/icon.ico", "icons/icon.png"}));
   EXPECT_FALSE(config.content_security_policy);
+}
+
+TEST(Settings, GrantTheDefaultOperationsToLocalAndGamePagesOfTheMainWindow) {
+  const auto permissions = corvadel::make_app_config().permissions;
+  ASSERT_EQ(permissions.grants.size(), 1u);
+  const auto& grant = permissions.grants.front();
+  EXPECT_EQ(grant.window_label, "main");
+  EXPECT_TRUE(grant.local_pages);
+  EXPECT_EQ(grant.remote_domains, (std::vector<std::string>{std::string(corvadel::build::kSiteDomain),
+                                                            std::string(corvadel::build::kHostingDomain)}));
+  EXPECT_EQ(grant.operations, shell::default_operations());
+  EXPECT_FALSE(grant.operations.contains("open_external"));
 }
 
 }  // namespace

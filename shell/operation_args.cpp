@@ -1,0 +1,36 @@
+#include "shell/operation_args.h"
+
+namespace shell {
+namespace {
+
+const nlohmann::json* find_argument(const nlohmann::json& args, const char* name) {
+  if (!args.is_object()) return nullptr;
+  auto found = args.find(name);
+  return found == args.end() || found->is_null() ? nullptr : &*found;
+}
+
+}  // namespace
+
+Result<std::string> string_argument(const nlohmann::json& args, std::string_view operation, const char* name) {
+  const nlohmann::json* value = find_argument(args, name);
+  if (!value) return argument_error(operation, name, "missing required key " + std::string(name));
+  if (!value->is_string()) return argument_error(operation, name, "expected a string");
+  return value->get<std::string>();
+}
+
+Result<std::optional<std::string>> optional_string_argument(const nlohmann::json& args, std::string_view operation,
+                                                            const char* name) {
+  if (!find_argument(args, name)) return std::optional<std::string>{};
+  auto value = string_argument(args, operation, name);
+  if (!value) return value.error();
+  return std::optional<std::string>{std::move(*value)};
+}
+
+Result<double> number_argument(const nlohmann::json& args, std::string_view operation, const char* name) {
+  const nlohmann::json* value = find_argument(args, name);
+  if (!value) return argument_error(operation, name, "missing required key " + std::string(name));
+  if (!value->is_number()) return argument_error(operation, name, "expected a number");
+  return value->get<double>();
+}
+
+}  // namespace shell

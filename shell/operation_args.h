@@ -1,0 +1,21 @@
+#pragma once
+// Reading an operation's JSON arguments; a missing or mistyped one is
+// answered with argument_error, naming it and the operation.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/bridge.h"
+
+namespace shell {
+
+Result<std::string> string_argument(const nlohmann::json& args, std::string_view operation, const char* name);
+// Absent or null gives nothing.
+Result<std::optional<std::string>> optional_string_argument(const nlohmann::json& args, std::string_view operation,
+                                                            const char* name);
+Result<double> number_argument(const nlohmann::json& args, std::string_view operation, const char* name);
+
+}  // namespace shell

@@ -1,0 +1,119 @@
+// Which pages get the bridge: the URL patterns, and the checks of operations
+// and commands against a grant shaped like the program's.
+#include "shell/permissions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PageCase {
+  const char* url;
+  bool matches;
+};
+
+TEST(Permissions, SubdomainPatternMatchesOnlyHttpsSubdomainsOnTheDefaultPort) {
+  const PageCase cases[] = {
+      {"https://play.corvadel.com/", true},
+      {"https://a.b.corvadel.com/deep/path?query=1#fragment", true},
+      {"https://play.corvadel.com:443/", true},  // the default port, dropped by parsing
+      {"HTTPS://PLAY.CorVadel.COM/Game", true},  // scheme and host are lower-cased first
+      {"https://\xC3\xA4pfel.corvadel.com/", true},  // IDNA: xn--pfel-koa
+      {"https://xn--pfel-koa.corvadel.com/", true},
+      {"https://play\xEF\xBC\x8E" "corvadel\xEF\xBC\x8E" "com/", true},  // full-width dots map to "."
+      {"https://evil.net@play.corvadel.com/", true},  // user info does not change the host
+      {"https://play.corvadel.com\\@evil.net/", true},  // a backslash ends the host of an https URL
+      {"https://corvadel.com/", false},  // the apex
+      {"https://evilcorvadel.com/", false},
+      {"https://corvadel.com.evil.net/", false},
+      {"https://play.corvadel.com.evil.net/", false},
+      {"https://play.corvadel.com%2Eevil.net/", false},  // percent-decoded before the test
+      {"https://corvadel.com@evil.net/", false},
+      {"https://play.corvadel.com:pass@evil.net/", false},
+      {"https://play.corvadel.com./", false},  // a trailing dot names another host
+      {"https://.corvadel.com/", false},
+      {"https://a..corvadel.com/", false},
+      {"https://play.corvadel.co/", false},
+      {"http://play.corvadel.com/", false},
+      {"wss://play.corvadel.com/", false},
+      {"https://play.corvadel.com:8443/", false},
+      {"https://127.0.0.1/", false},
+      {"app://localhost/index.html", false},
+      {"not a url", false},
+      {"", false},
+  };
+  for (const auto& [url, matches] : cases) {
+    EXPECT_EQ(shell::matches_subdomain_pattern(url, "corvadel.com"), matches) << url;
+  }
+}
+
+TEST(Permissions, LocalPagesAreThoseOfTheLocalAssetScheme) {
+  const PageCase cases[] = {
+      {"app://localhost/index.html", true},
+      {"app://localhost/", true},
+      {"APP://localhost/index.html", true},
+      {"app://localhost:8080/index.html", false},
+      {"app://evil/index.html", false},
+      {"https://localhost/index.html", false},
+      {"https://play.corvadel.com/app://localhost/", false},
+      {"", false},
+  };
+  for (const auto& [url, local] : cases) EXPECT_EQ(shell::is_local_page(url), local) << url;
+}
+
+shell::PagePermissions program_like_permissions() {
+  return {.grants = {{.window_label = "main",
+                      .local_pages = true,
+                      .remote_domains = {"corvadel.com", "corvadel-cdn.net"},
+                      .operations = {"app.version", "event.emit", "window.inner_size"}}}};
+}
+
+struct CheckCase {
+  const char* window;
+  const char* url;
+  const char* name;
+  const char* refusal;  // null when allowed
+};
+
+TEST(Permissions, OperationNeedsAGrantForTheWindowThePageAndTheOperation) {
+  const CheckCase cases[] = {
+      {"main", "app://localhost/index.html", "app.version", nullptr},
+      {"main", "https://play.corvadel.com/", "window.inner_size", nullptr},
+      {"main", "https://cdn.corvadel-cdn.net/game/", "event.emit", nullptr},
+      {"main", "https://play.corvadel.com/", "window.close", "operation window.close is not allowed"},
+      {"main", "https://corvadel-cdn.net/", "event.emit", "operation event.emit is not allowed"},
+      {"main", "https://www.example.org/localhost/", "event.emit", "operation event.emit is not allowed"},
+      {"main", "http://play.corvadel.com/", "event.emit", "operation event.emit is not allowed"},
+      {"second", "https://play.corvadel.com/", "app.version", "operation app.version is not allowed"},
+      {"second", "app://localhost/index.html", "app.version", "operation app.version is not allowed"},
+      {"main", "", "app.version", "operation app.version is not allowed"},
+  };
+  const auto permissions = program_like_permissions();
+  for (const auto& [window, url, name, refusal] : cases) {
+    const shell::Caller caller{window, window, url};
+    const auto error = shell::check_operation(permissions, caller, name);
+    EXPECT_EQ(error ? error->message : "", refusal ? refusal : "") << window << " " << url << " " << name;
+  }
+}
+
+TEST(Permissions, CommandIsForLocalPagesUnlessAGrantNamesIt) {
+  auto permissions = program_like_permissions();
+  permissions.grants.push_back({.window_label = "main", .remote_domains = {"scores.example"},
+                                .operations = {"save_score"}});
+  const CheckCase cases[] = {
+      {"main", "app://localhost/index.html", "open_external", nullptr},
+      {"second", "app://localhost/index.html", "open_external", nullptr},
+      {"main", "https://play.corvadel.com/", "open_external", "command open_external is not allowed"},
+      {"main", "https://corvadel-cdn.net/", "open_external", "command open_external is not allowed"},
+      {"main", "https://www.example.org/", "open_external", "command open_external is not allowed"},
+      {"main", "https://www.scores.example/", "save_score", nullptr},
+      {"main", "https://www.scores.example/", "open_external", "command open_external is not allowed"},
+      {"main", "https://play.corvadel.com/", "save_score", "command save_score is not allowed"},
+  };
+  for (const auto& [window, url, name, refusal] : cases) {
+    const shell::Caller caller{window, window, url};
+    const auto error = shell::check_command(permissions, caller, name);
+    EXPECT_EQ(error ? error->message : "", refusal ? refusal : "") << window << " " << url << " " << name;
+  }
+}
+
+}  // namespace
