@@ -140,7 +140,8 @@ void add_window_operations(OperationTable& table, GtkApplication* application) {
     return json(static_cast<double>(gtk_widget_get_scale_factor(GTK_WIDGET(window))));
   });
   for (const auto& [name, state] : kStates) {
-    add_on_window(table, application, name, [state](GtkWindow* window) -> CommandResult { return json(state(window)); });
+    add_on_window(table, application, name,
+                  [state](GtkWindow* window) -> CommandResult { return json(state(window)); });
   }
   add_on_window(table, application, "window.current_monitor", [](GtkWindow* window) -> CommandResult {
     GdkWindow* shown = gtk_widget_get_window(GTK_WIDGET(window));
