@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace shell {
 
@@ -10,5 +11,7 @@ namespace shell {
 // icons, developer tools), which the bridge then answers as not available.
 // Operations that move, resize, close, navigate or retitle are not in it.
 std::set<std::string, std::less<>> default_operations();
+// Whether `name` is one of those: any other name a page calls is one of the program's commands.
+bool is_shell_operation(std::string_view name);
 
 }  // namespace shell

@@ -1,22 +1,18 @@
 #include "shell/dispatch.h"
 
-#include "shell/local_scheme.h"
-#include "url/url.h"
+#include "shell/default_operations.h"
 
 namespace shell {
-namespace {
-
-bool is_local_page(const Caller& caller) {
-  auto page = url::parse(caller.url);
-  return page && page->scheme() == kLocalScheme;
-}
-
-}  // namespace
 
 CommandResult Dispatcher::call(const Request& request, const Caller& caller) const {
-  if (const Operation* operation = operations_.find(request.name)) return (*operation)(request.args, caller);
-  // The program's own commands are for its local pages only.
-  if (!is_local_page(caller)) return Error{"command " + request.name + " not allowed"};
+  const Operation* operation = operations_.find(request.name);
+  if (operation || is_shell_operation(request.name)) {
+    if (auto refusal = check_operation(permissions_, caller, request.name)) return *refusal;
+    // Granted, but its group is left out of this build (tray icons, developer tools, ...).
+    if (!operation) return Error{request.name + " is not available in this build"};
+    return (*operation)(request.args, caller);
+  }
+  if (auto refusal = check_command(permissions_, caller, request.name)) return *refusal;
   if (commands_) {
     if (auto result = commands_(CommandCall{request.name, request.args, caller})) return std::move(*result);
   }

@@ -3,6 +3,7 @@
 #include "shell/bridge.h"
 #include "shell/bridge_messages.h"
 #include "shell/operations.h"
+#include "shell/permissions.h"
 
 namespace shell {
 
@@ -10,13 +11,14 @@ namespace shell {
 // the program's command handler; checks the caller's rights first.
 class Dispatcher {
  public:
-  Dispatcher(const OperationTable& operations, CommandHandler commands)
-      : operations_(operations), commands_(std::move(commands)) {}
+  Dispatcher(const OperationTable& operations, const PagePermissions& permissions, CommandHandler commands)
+      : operations_(operations), permissions_(permissions), commands_(std::move(commands)) {}
 
   CommandResult call(const Request& request, const Caller& caller) const;
 
  private:
   const OperationTable& operations_;
+  const PagePermissions& permissions_;
   CommandHandler commands_;
 };
 

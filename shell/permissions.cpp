@@ -45,12 +45,12 @@ bool matches_subdomain_pattern(std::string_view page_url, std::string_view domai
 
 Status check_operation(const PagePermissions& permissions, const Caller& caller, std::string_view operation) {
   if (granted(permissions, caller, operation)) return std::nullopt;
-  return Error{"operation " + std::string(operation) + " is not allowed"};
+  return Error{"operation " + std::string(operation) + " not allowed"};
 }
 
 Status check_command(const PagePermissions& permissions, const Caller& caller, std::string_view command) {
   if (is_local_page(caller.url) || granted(permissions, caller, command)) return std::nullopt;
-  return Error{"command " + std::string(command) + " is not allowed"};
+  return Error{"command " + std::string(command) + " not allowed"};
 }
 
 }  // namespace shell

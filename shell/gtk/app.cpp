@@ -5,6 +5,7 @@
 #include <set>
 
 #include "shell/app.h"
+#include "shell/app_operations.h"
 #include "shell/dispatch.h"
 #include "shell/events.h"
 #include "shell/gtk/gobject_ptr.h"
@@ -12,6 +13,8 @@
 #include "shell/gtk/menu.h"
 #include "shell/gtk/web_context.h"
 #include "shell/gtk/web_window.h"
+#include "shell/gtk/window_operations.h"
+#include "shell/path_operations.h"
 #include "shell/task_queue.h"
 
 namespace shell {
@@ -30,9 +33,13 @@ class GtkApp final : public App, public AppHandle {
                     gtk::deliver_to_page(found->second, encode_event(listener, event, payload));
                   }
                 }),
-        dispatcher_(operations_, std::move(commands)),
+        dispatcher_(operations_, config_.permissions, std::move(commands)),
         application_(gtk_application_new(config_.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS)) {
     add_event_operations(operations_, events_);
+    add_app_operations(operations_, config_);
+    add_path_operations(operations_, config_);
+    gtk::add_window_operations(operations_, application_.get());
+    gtk::add_webview_operations(operations_, application_.get());
     g_signal_connect(application_.get(), "startup", G_CALLBACK(on_startup), this);
     g_signal_connect(application_.get(), "activate", G_CALLBACK(on_activate), this);
   }

@@ -17,7 +17,7 @@ OTHER_SITE = "https://www.example.org/"
 
 
 def not_allowed(name, kind="operation"):
-    return {"error": f"{kind} {name} is not allowed"}
+    return {"error": f"{kind} {name} not allowed"}
 
 
 class Permissions(bed.BedTestCase):
@@ -42,9 +42,9 @@ class Permissions(bed.BedTestCase):
     @classmethod
     def serve(cls, url, role, next_url, frame_url, look_alike_path):
         page = (PAGES / "permissions.html").read_text()
-        for placeholder, value in (("FRAME_URL", frame_url), ("NEXT_URL", next_url),
-                                   ("LOOK_ALIKE_PATH", look_alike_path), ("ROLE", role)):
-            page = page.replace(placeholder, value)
+        for name, value in (("FRAME_URL", frame_url), ("NEXT_URL", next_url),
+                            ("LOOK_ALIKE_PATH", look_alike_path), ("ROLE", role)):
+            page = page.replace("{{" + name + "}}", value)
         cls.bed.web.serve(url, page)
 
     def test_game_page_reads_one_operation_of_each_group(self):

@@ -94,11 +94,16 @@ TEST(Events, BadArgumentsNameTheArgumentAndTheOperation) {
   EXPECT_TRUE(hub.heard.empty());
 }
 
-TEST(Dispatch, CommandsGoToTheProgramFromLocalPagesOnly) {
+TEST(Dispatch, OperationsNeedAGrantAndCommandsALocalPage) {
   shell::OperationTable operations;
-  operations.add("app.echo", [](const json& args, const shell::Caller&) -> shell::CommandResult { return args; });
+  operations.add("app.name", [](const json& args, const shell::Caller&) -> shell::CommandResult { return args; });
+  const shell::PagePermissions permissions{.grants = {{.window_label = "main",
+                                                       .local_pages = true,
+                                                       .remote_domains = {"example"},
+                                                       .operations = {"app.name", "tray.new"}}}};
   std::vector<std::string> handled;
-  shell::Dispatcher dispatcher(operations, [&](const shell::CommandCall& call) -> std::optional<shell::CommandResult> {
+  shell::Dispatcher dispatcher(operations, permissions,
+                               [&](const shell::CommandCall& call) -> std::optional<shell::CommandResult> {
     if (call.name != "mine") return std::nullopt;
     handled.push_back(call.caller.url);
     return json(nullptr);
@@ -113,7 +118,11 @@ TEST(Dispatch, CommandsGoToTheProgramFromLocalPagesOnly) {
       {"theirs", "app://localhost/index.html", "command theirs not found"},
       {"mine", "https://play.example/", "command mine not allowed"},
       {"mine", "not a url", "command mine not allowed"},
-      {"app.echo", "https://play.example/", ""},
+      {"app.name", "https://play.example/", ""},
+      {"app.name", "https://example/", "operation app.name not allowed"},
+      {"tray.new", "https://play.example/", "tray.new is not available in this build"},
+      {"image.new", "https://play.example/", "operation image.new not allowed"},
+      {"window.close", "https://play.example/", "command window.close not allowed"},
   };
   for (const auto& c : cases) {
     auto result = dispatcher.call({c.name, {{"a", 1}}}, {"main", "main", c.url});

@@ -79,13 +79,13 @@ TEST(Permissions, OperationNeedsAGrantForTheWindowThePageAndTheOperation) {
       {"main", "app://localhost/index.html", "app.version", nullptr},
       {"main", "https://play.corvadel.com/", "window.inner_size", nullptr},
       {"main", "https://cdn.corvadel-cdn.net/game/", "event.emit", nullptr},
-      {"main", "https://play.corvadel.com/", "window.close", "operation window.close is not allowed"},
-      {"main", "https://corvadel-cdn.net/", "event.emit", "operation event.emit is not allowed"},
-      {"main", "https://www.example.org/localhost/", "event.emit", "operation event.emit is not allowed"},
-      {"main", "http://play.corvadel.com/", "event.emit", "operation event.emit is not allowed"},
-      {"second", "https://play.corvadel.com/", "app.version", "operation app.version is not allowed"},
-      {"second", "app://localhost/index.html", "app.version", "operation app.version is not allowed"},
-      {"main", "", "app.version", "operation app.version is not allowed"},
+      {"main", "https://play.corvadel.com/", "window.close", "operation window.close not allowed"},
+      {"main", "https://corvadel-cdn.net/", "event.emit", "operation event.emit not allowed"},
+      {"main", "https://www.example.org/localhost/", "event.emit", "operation event.emit not allowed"},
+      {"main", "http://play.corvadel.com/", "event.emit", "operation event.emit not allowed"},
+      {"second", "https://play.corvadel.com/", "app.version", "operation app.version not allowed"},
+      {"second", "app://localhost/index.html", "app.version", "operation app.version not allowed"},
+      {"main", "", "app.version", "operation app.version not allowed"},
   };
   const auto permissions = program_like_permissions();
   for (const auto& [window, url, name, refusal] : cases) {
@@ -102,12 +102,12 @@ TEST(Permissions, CommandIsForLocalPagesUnlessAGrantNamesIt) {
   const CheckCase cases[] = {
       {"main", "app://localhost/index.html", "open_external", nullptr},
       {"second", "app://localhost/index.html", "open_external", nullptr},
-      {"main", "https://play.corvadel.com/", "open_external", "command open_external is not allowed"},
-      {"main", "https://corvadel-cdn.net/", "open_external", "command open_external is not allowed"},
-      {"main", "https://www.example.org/", "open_external", "command open_external is not allowed"},
+      {"main", "https://play.corvadel.com/", "open_external", "command open_external not allowed"},
+      {"main", "https://corvadel-cdn.net/", "open_external", "command open_external not allowed"},
+      {"main", "https://www.example.org/", "open_external", "command open_external not allowed"},
       {"main", "https://www.scores.example/", "save_score", nullptr},
-      {"main", "https://www.scores.example/", "open_external", "command open_external is not allowed"},
-      {"main", "https://play.corvadel.com/", "save_score", "command save_score is not allowed"},
+      {"main", "https://www.scores.example/", "open_external", "command open_external not allowed"},
+      {"main", "https://play.corvadel.com/", "save_score", "command save_score not allowed"},
   };
   for (const auto& [window, url, name, refusal] : cases) {
     const shell::Caller caller{window, window, url};
