@@ -13,7 +13,7 @@ const nlohmann::json* find_argument(const nlohmann::json& args, const char* name
 
 Result<std::string> string_argument(const nlohmann::json& args, std::string_view operation, const char* name) {
   const nlohmann::json* value = find_argument(args, name);
-  if (!value) return argument_error(operation, name, "missing required key " + std::string(name));
+  if (!value) return argument_error(operation, name, "missing required key");
   if (!value->is_string()) return argument_error(operation, name, "expected a string");
   return value->get<std::string>();
 }
@@ -28,9 +28,22 @@ Result<std::optional<std::string>> optional_string_argument(const nlohmann::json
 
 Result<double> number_argument(const nlohmann::json& args, std::string_view operation, const char* name) {
   const nlohmann::json* value = find_argument(args, name);
-  if (!value) return argument_error(operation, name, "missing required key " + std::string(name));
+  if (!value) return argument_error(operation, name, "missing required key");
   if (!value->is_number()) return argument_error(operation, name, "expected a number");
   return value->get<double>();
+}
+
+Result<std::vector<std::string>> string_list_argument(const nlohmann::json& args, std::string_view operation,
+                                                      const char* name) {
+  const nlohmann::json* value = find_argument(args, name);
+  if (!value) return argument_error(operation, name, "missing required key");
+  if (!value->is_array()) return argument_error(operation, name, "expected an array of strings");
+  std::vector<std::string> strings;
+  for (const auto& item : *value) {
+    if (!item.is_string()) return argument_error(operation, name, "expected an array of strings");
+    strings.push_back(item.get<std::string>());
+  }
+  return strings;
 }
 
 }  // namespace shell

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -17,5 +18,7 @@ Result<std::string> string_argument(const nlohmann::json& args, std::string_view
 Result<std::optional<std::string>> optional_string_argument(const nlohmann::json& args, std::string_view operation,
                                                             const char* name);
 Result<double> number_argument(const nlohmann::json& args, std::string_view operation, const char* name);
+Result<std::vector<std::string>> string_list_argument(const nlohmann::json& args, std::string_view operation,
+                                                      const char* name);
 
 }  // namespace shell

@@ -19,18 +19,6 @@ Operation on_path(std::string name, Function function) {
   };
 }
 
-Result<std::vector<std::string>> string_list_argument(const json& args, std::string_view operation, const char* name) {
-  auto found = args.find(name);
-  if (found == args.end()) return argument_error(operation, name, "missing required key " + std::string(name));
-  if (!found->is_array()) return argument_error(operation, name, "expected an array of strings");
-  std::vector<std::string> strings;
-  for (const auto& item : *found) {
-    if (!item.is_string()) return argument_error(operation, name, "expected an array of strings");
-    strings.push_back(item.get<std::string>());
-  }
-  return strings;
-}
-
 // The directory, or a path under it: a relative path that stays inside.
 CommandResult resolve_directory(const json& args, const std::string& identifier) {
   constexpr std::string_view kName = "path.resolve_directory";

@@ -51,7 +51,7 @@ TEST(PathOperations, TextOperations) {
       {"path.normalize", {{"path", ""}}, "."},
       {"path.normalize", {{"path", "a/.."}}, "."},
       {"path.normalize", json::object(), nullptr,
-       "invalid args `path` for command `path.normalize`: missing required key path"},
+       "invalid args `path` for command `path.normalize`: missing required key"},
       {"path.dirname", {{"path", "/a/b/c.txt"}}, "/a/b"},
       {"path.dirname", {{"path", "/a/b//"}}, "/a"},
       {"path.dirname", {{"path", "a//b"}}, "a"},
