@@ -35,6 +35,7 @@ class Permissions(bed.BedTestCase):
         cls.serve(cls.apex_url, "apex", cls.other_url, "about:blank", f"/play.{settings['site_domain']}/")
         cls.serve(cls.other_url, "other", "", "about:blank", "/app:/localhost/index.html")
         web.serve_page(frame_url, "permissions_frame.html")
+        cls.bed.window_manager()  # for maximizing
         cls.program = cls.bed.start()
         cls.reports = {page: web.wait_report(page=page, event="calls", timeout=60)
                        for page in ("game", "frame", "apex", "other")}
@@ -62,6 +63,10 @@ class Permissions(bed.BedTestCase):
             "path.join": {"answer": "scores/best.json"},
             "path.extname": {"answer": ".json"},
         })
+
+    def test_game_page_maximizes_and_restores_the_window(self):
+        self.assertEqual(self.reports["game"]["maximize"], {
+            "first": {"answer": None}, "maximized": True, "second": {"answer": None}, "restored": True})
 
     def test_game_page_is_refused_what_it_was_not_granted(self):
         refused = self.reports["game"]["refused"]
