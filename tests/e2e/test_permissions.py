@@ -105,7 +105,7 @@ class Permissions(bed.BedTestCase):
         expected = [[OTHER_SITE + "game-emitted"], [OTHER_SITE + "game-emitted-forged"]]
         bed.wait_until(lambda: len(self.bed.opened()) >= 2, 10, "the emitted URLs to open")
         time.sleep(1)  # anything else handed over would be there by now
-        self.assertEqual(self.bed.opened(), expected)
+        self.assertCountEqual(self.bed.opened(), expected)  # each opener is a process of its own
 
     def test_frame_gets_no_bridge(self):
         frame = self.reports["frame"]
