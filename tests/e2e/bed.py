@@ -41,6 +41,7 @@ OTHERS_ADDRESS = "127.0.0.1"
 ADDRCONFIG_ADDRESS = "10.200.0.1/32"
 # The TLS backend trusts only this bundle (SSL_CERT_FILE is ignored).
 SYSTEM_CA_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
+X_SOCKETS = "/tmp/.X11-unix"
 
 
 def enter_namespaces():
@@ -225,6 +226,11 @@ class Bed:
         return answer
 
     def _start_x(self):
+        # A sandboxed web process, in a network namespace of its own, reaches the X server
+        # only through its socket file; other beds must not take over that path.
+        os.makedirs(X_SOCKETS, mode=0o1777, exist_ok=True)
+        run("mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", X_SOCKETS)
+        self.mounts.append(X_SOCKETS)
         screen = f"{SCREEN[0]}x{SCREEN[1]}x24"
         number = self._start_service(["Xvfb", "-displayfd", "{fd}", "-screen", "0", screen,
                                       "-nolisten", "tcp", "-noreset"])
