@@ -1,5 +1,7 @@
 #include "shell/gtk/web_context.h"
 
+#include <glib/gstdio.h>
+
 #include "shell/gtk/asset_scheme.h"
 
 namespace shell::gtk {
@@ -9,9 +11,20 @@ void cancel_download(WebKitWebContext*, WebKitDownload* download, gpointer) {
   webkit_download_cancel(download);
 }
 
+// Website data holds the player's session cookies: no other account may look
+// inside, whatever the umask, nor in a folder an earlier version left open.
+void make_private_folder(const char* path) {
+  g_autofree char* parent = g_path_get_dirname(path);
+  g_mkdir_with_parents(parent, 0755);
+  g_mkdir(path, 0700);
+  g_chmod(path, 0700);
+}
+
 GObjectPtr<WebKitWebsiteDataManager> make_data_manager(const AppConfig& config) {
   g_autofree char* data_dir = g_build_filename(g_get_user_data_dir(), config.identifier.c_str(), nullptr);
   g_autofree char* cache_dir = g_build_filename(g_get_user_cache_dir(), config.identifier.c_str(), nullptr);
+  make_private_folder(data_dir);
+  make_private_folder(cache_dir);
   GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
       "base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr));
   // Without this the engine keeps cookies in memory only, and a player who

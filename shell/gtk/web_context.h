@@ -8,8 +8,8 @@
 namespace shell::gtk {
 
 // The engine context every window of the application shares: website data kept
-// like a browser's under the user's data and cache folders, the local asset
-// scheme, and downloads refused. `config` must outlive the context.
+// like a browser's in private folders under the user's data and cache folders,
+// the local asset scheme, and downloads refused. `config` must outlive the context.
 GObjectPtr<WebKitWebContext> make_web_context(const AppConfig& config);
 
 }  // namespace shell::gtk

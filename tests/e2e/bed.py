@@ -86,7 +86,7 @@ def view_box(geometry, width, height):
 class Run:
     """One start of a program, with its own home and XDG folders unless given some."""
 
-    def __init__(self, bed, command, home, env):
+    def __init__(self, bed, command, home, env, umask):
         self.bed, self.home = bed, home
         for name in ("data", "cache", "config", "runtime", "Downloads"):
             (home / name).mkdir(parents=True, exist_ok=True)
@@ -104,7 +104,8 @@ class Run:
         with open(self.log, "wb") as log:
             self.started = time.time()
             self.process = subprocess.Popen([*DIE_WITH_BED, *map(str, command)], env=environment,
-                                            stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+                                            stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                            umask=-1 if umask is None else umask)
         self.pid = self.process.pid
         bed.own_children.add(self.pid)
 
@@ -258,14 +259,17 @@ class Bed:
             self.game.close()
             self.game = None
 
-    def start(self, *args, home=None, env=None):
-        """Starts the program; a fresh home unless home (from an earlier run) is given."""
-        return self.launch([self.program, *args], home, env)
+    def start(self, *args, home=None, env=None, umask=None):
+        """Starts the program; a fresh home unless home (from an earlier run) is given,
+        and the bed's umask unless one is given."""
+        return self.launch([self.program, *args], home, env, umask)
 
-    def launch(self, command, home=None, env=None):
+    def new_home(self):
+        return Path(tempfile.mkdtemp(prefix="home-", dir=self.folder))
+
+    def launch(self, command, home=None, env=None, umask=None):
         """Starts any command as start() starts the program."""
-        home = home or Path(tempfile.mkdtemp(prefix="home-", dir=self.folder))
-        program = Run(self, command, home, env or {})
+        program = Run(self, command, home or self.new_home(), env or {}, umask)
         self.runs.append(program)
         return program
 
