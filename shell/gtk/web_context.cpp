@@ -37,9 +37,16 @@ GObjectPtr<WebKitWebsiteDataManager> make_data_manager(const AppConfig& config) 
 
 }  // namespace
 
-GObjectPtr<WebKitWebContext> make_web_context(const AppConfig& config) {
+GObjectPtr<WebKitWebContext> make_web_context(const AppConfig& config, SandboxCheck& sandbox_check) {
   auto data_manager = make_data_manager(config);
   GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+  // Decided before the first web process starts. The sandbox gets the engine's
+  // defaults only: the pages need no file of the user's.
+  if (auto failure = sandbox_check.wait()) {
+    g_printerr("%s: %s; web content runs without a sandbox\n", g_get_prgname(), failure->c_str());
+  } else {
+    webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
+  }
   register_asset_scheme(context.get(), config);
   g_signal_connect(context.get(), "download-started", G_CALLBACK(cancel_download), nullptr);
   return context;

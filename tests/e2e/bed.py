@@ -183,11 +183,11 @@ class Bed:
         hosts = self.folder / "hosts"
         hosts.write_text(f"127.0.0.1 localhost\n{GAME_ADDRESS} {self.game_host}\n"
                          + "".join(f"{OTHERS_ADDRESS} {h}\n" for h in self.other_hosts))
-        self._bind_over(hosts, "/etc/hosts")
+        self.bind_over(hosts, "/etc/hosts")
         ca, cert, key = make_certificates(self.folder, [self.game_host, *self.other_hosts])
         bundle = self.folder / "ca-certificates.crt"
         bundle.write_bytes(Path(SYSTEM_CA_BUNDLE).read_bytes() + ca.read_bytes())
-        self._bind_over(bundle, SYSTEM_CA_BUNDLE)
+        self.bind_over(bundle, SYSTEM_CA_BUNDLE)
         self.tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         self.tls.load_cert_chain(cert, key)
         self.others = Listener(OTHERS_ADDRESS, self.web, self.tls)
@@ -203,7 +203,8 @@ class Bed:
         opener.chmod(0o755)
         self._start_x()
 
-    def _bind_over(self, replacement, target):
+    def bind_over(self, replacement, target):
+        """Shows replacement at target, inside the bed only, until the bed closes."""
         run("mount", "--bind", str(replacement), target)
         self.mounts.append(target)
 
