@@ -66,6 +66,9 @@ def wait_until(probe, timeout, what, interval=0.1):
 
 
 GAME_BACKGROUND = "#2e7d32"  # what pages/game.html paints
+# The start page's style, which every notice the window shows follows.
+NOTICE_BACKGROUND, NOTICE_TEXT, NOTICE_BUTTON, NOTICE_BUTTON_TEXT = (
+    "#1a1a2e", "#eeeeee", "#4a90d9", "#ffffff")
 
 
 def fills(colour, box, inset=10):
@@ -73,6 +76,20 @@ def fills(colour, box, inset=10):
     left, top, right, bottom = box
     points = [(x, y) for x in (left + inset, right - inset) for y in (top + inset, bottom - inset)]
     return lambda shot: all(shot.pixel(x, y) == colour for x, y in points)
+
+
+def notice_button(test, shot, box):
+    """Checks that box shows a notice in the start page's style, text and a centred
+    button with a white label; returns the button's box."""
+    text_pixels, _ = shot.find(NOTICE_TEXT, box)
+    test.assertGreater(text_pixels, 100, "heading and paragraph in #eee")
+    button_pixels, button = shot.find(NOTICE_BUTTON, box)
+    test.assertGreater(button_pixels, 500, "a #4a90d9 button")
+    label_pixels, _ = shot.find(NOTICE_BUTTON_TEXT, button)
+    test.assertGreater(label_pixels, 10, "a white label on the button")
+    centre_x = (button[0] + button[2]) // 2
+    test.assertLessEqual(abs(centre_x - (box[0] + box[2]) // 2), 2, "button centred")
+    return button
 
 
 def view_box(geometry, width, height):
@@ -398,6 +415,14 @@ class Bed:
                 self.shot_count += 1
                 last[0].save(self.artifacts / f"{self.shot_count:02d}-{name}.png")
         return last[0]
+
+    def copied_lines(self, window):
+        """The window's page text as a user copies it (select all, copy): its non-empty
+        lines, stripped."""
+        self.key(window, "ctrl+a")
+        self.key(window, "ctrl+c")
+        copied = wait_until(self.clipboard, 10, "the copied page text")
+        return [line.strip() for line in copied.splitlines() if line.strip()]
 
     def clipboard(self):
         """The clipboard's text, or "" while nobody holds it."""
