@@ -1,5 +1,7 @@
 #include "shell/gtk/sandbox.h"
 
+#include <glib.h>
+
 #include <algorithm>
 
 namespace shell::gtk {
@@ -16,34 +18,31 @@ std::string first_line(const char* text) {
   return line;
 }
 
-}  // namespace
-
-SandboxCheck::SandboxCheck() {
-  // The namespaces and mounts every sandboxed web process gets, around a command that does nothing.
+// Bubblewrap around a command that does nothing, in the namespaces and mounts
+// every sandboxed web process gets.
+std::optional<std::string> try_bubblewrap() {
   const char* const argv[] = {kBubblewrap, "--unshare-all", "--die-with-parent", "--ro-bind", "/", "/",
                               "--proc", "/proc", "--dev", "/dev", "true", nullptr};
-  GError* error = nullptr;
-  const auto flags = GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE);
-  process_.reset(g_subprocess_newv(argv, flags, &error));
-  if (error) {
-    start_failure_ = std::string("cannot run ") + kBubblewrap + ": " + error->message;
-    g_error_free(error);
-  }
-}
-
-std::optional<std::string> SandboxCheck::wait() {
-  if (!process_) return start_failure_;
   g_autofree char* complaint = nullptr;
+  int wait_status = 0;
   GError* error = nullptr;
-  if (!g_subprocess_communicate_utf8(process_.get(), nullptr, nullptr, nullptr, &complaint, &error)) {
-    std::string failure = std::string("lost the trial run of ") + kBubblewrap + ": " + error->message;
+  if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL, nullptr, nullptr,
+                    nullptr, &complaint, &wait_status, &error)) {
+    std::string failure = std::string("cannot run ") + kBubblewrap + ": " + error->message;
     g_error_free(error);
     return failure;
   }
-  if (g_subprocess_get_successful(process_.get())) return std::nullopt;
+  if (g_spawn_check_wait_status(wait_status, nullptr)) return std::nullopt;
   std::string failure = std::string(kBubblewrap) + " fails here";
   if (std::string detail = first_line(complaint); !detail.empty()) failure += " (" + detail + ")";
   return failure;
 }
+
+}  // namespace
+
+// Deferred too: where no thread can be started, the run happens when awaited.
+SandboxCheck::SandboxCheck() : failure_(std::async(std::launch::async | std::launch::deferred, try_bubblewrap)) {}
+
+std::optional<std::string> SandboxCheck::wait() { return failure_.get(); }
 
 }  // namespace shell::gtk

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <gio/gio.h>
-
+#include <future>
 #include <optional>
 #include <string>
-
-#include "shell/gtk/gobject_ptr.h"
 
 namespace shell::gtk {
 
@@ -13,17 +10,16 @@ namespace shell::gtk {
 // when the sandbox is on. Where bubblewrap cannot create its namespaces (user
 // namespaces turned off, some containers) the engine does not run unsandboxed
 // but ends the whole program, so the sandbox is turned on only after this run
-// succeeds. The run starts at construction and is awaited only when the answer
-// is needed, so that it overlaps the rest of start-up.
+// succeeds. The run starts at construction, on a thread of its own, and is
+// awaited only when the answer is needed, so that it overlaps the rest of start-up.
 class SandboxCheck {
  public:
   SandboxCheck();
-  // Waits for the trial run; why the sandbox cannot be used, or nothing when it can.
+  // Waits for the trial run, once; why the sandbox cannot be used, or nothing when it can.
   std::optional<std::string> wait();
 
  private:
-  GObjectPtr<GSubprocess> process_;
-  std::string start_failure_;
+  std::future<std::optional<std::string>> failure_;
 };
 
 }  // namespace shell::gtk
