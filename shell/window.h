@@ -31,7 +31,7 @@ struct WindowDescription {
   // Empty to allow every navigation.
   NavigationHandler navigation_handler;
   // HTML shown in place of the start page when the web content process keeps
-  // dying; reloading it loads the start page again.
+  // dying (a blank page when empty); reloading it loads the start page again.
   std::string crash_notice_html;
 };
 
