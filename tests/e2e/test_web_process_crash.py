@@ -58,13 +58,13 @@ class WebProcessCrash(bed.BedTestCase):
             return (GAVE_UP in program.stderr_text()
                     or self.bed.web.reports_where(mark, page="game", event="load"))
         crashes = 0
-        while bed.wait_until(loaded_or_gave_up, 30, "the game to load or the program to give up") is not True:
+        while bed.wait_until(loaded_or_gave_up, 30, "a load or the program giving up") is not True:
             mark = self.bed.web.mark()
             for pid in program.web_processes():
                 kill(pid)
             crashes += 1
             self.assertLessEqual(crashes, 6, "the program kept reloading")
-        self.assertEqual(crashes, 6, "one crash after the first load and one after each of five reloads")
+        self.assertEqual(crashes, 6, "after the first load and after each of five reloads")
 
         notice = self.bed.wait_for_screen("crash-notice", bed.fills(bed.NOTICE_BACKGROUND, box))
         button = bed.notice_button(self, notice, box)

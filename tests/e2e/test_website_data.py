@@ -12,13 +12,14 @@ IDENTIFIER = "com.corvadel.desktop"  # names the website data folders
 NOBODY = "65534"
 # Run as another account: which of the paths given it can read or search.
 READABLE_PATHS = ("import json, os, sys\n"
-                  "paths = json.loads(sys.argv[1])\n"
-                  "print(json.dumps([p for p in paths if os.access(p, os.R_OK) or os.access(p, os.X_OK)]))\n")
+                  "print(json.dumps([p for p in json.loads(sys.argv[1])\n"
+                  "                  if os.access(p, os.R_OK) or os.access(p, os.X_OK)]))\n")
 
 
 def readable_by_others(paths):
-    output = subprocess.run(["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
-                             sys.executable, "-c", READABLE_PATHS, json.dumps(list(map(str, paths)))],
+    as_nobody = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
+    output = subprocess.run([*as_nobody, sys.executable, "-c", READABLE_PATHS,
+                             json.dumps(list(map(str, paths)))],
                             check=True, capture_output=True, text=True).stdout
     return json.loads(output)
 

@@ -113,7 +113,8 @@ class Web:
     def reports_where(self, mark=(0, 0), **fields):
         """Every report so far, or since mark, holding all of fields."""
         with self.changed:
-            return [r for r in self.reports[mark[1]:] if all(r.get(k) == v for k, v in fields.items())]
+            return [r for r in self.reports[mark[1]:]
+                    if all(r.get(k) == v for k, v in fields.items())]
 
     def requests_for(self, host):
         with self.changed:
