@@ -1,5 +1,5 @@
 """The web content runs in a sandbox where bubblewrap works, and without one, still
-running, where it does not; pages of the game host read no local file either way."""
+running, where it does not; a page of the game host reads no local file."""
 
 import json
 import secrets
@@ -16,8 +16,9 @@ NO_SANDBOX = "web content runs without a sandbox"
 class Sandboxed(bed.BedTestCase):
 
     def test_web_process_runs_inside_bubblewrap_and_the_game_loads(self):
+        mark = self.bed.web.mark()
         program = self.bed.start()
-        loaded = self.bed.web.wait_report(page="game", event="load")
+        loaded = self.bed.web.wait_report(mark, page="game", event="load")
         self.assertEqual(loaded["href"], self.bed.game_url)
         box = bed.view_box(self.bed.geometry(program.window()), loaded["width"], loaded["height"])
         self.bed.wait_for_screen("game", bed.fills(bed.GAME_BACKGROUND, box))
