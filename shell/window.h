@@ -30,6 +30,9 @@ struct WindowDescription {
   std::string initialization_script;
   // Empty to allow every navigation.
   NavigationHandler navigation_handler;
+  // HTML shown in place of the start page when the web content process keeps
+  // dying (a blank page when empty); reloading it loads the start page again.
+  std::string crash_notice_html;
 };
 
 }  // namespace shell

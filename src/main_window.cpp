@@ -1,5 +1,6 @@
 #include "src/main_window.h"
 
+#include "src/crash_notice.h"
 #include "src/embedded.h"
 #include "src/external_links.h"
 
@@ -19,6 +20,7 @@ shell::Status set_up_main_window(shell::AppHandle& app) {
   const auto script = embedded::link_interception_script();
   main.initialization_script.assign(script.begin(), script.end());
   main.navigation_handler = navigation_policy;
+  main.crash_notice_html = kCrashNoticeHtml;
   return app.create_window(main);
 }
 

@@ -11,6 +11,7 @@
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/graceful_ending.h"
 #include "shell/gtk/menu.h"
+#include "shell/gtk/sandbox.h"
 #include "shell/gtk/web_context.h"
 #include "shell/gtk/web_window.h"
 #include "shell/gtk/window_operations.h"
@@ -103,7 +104,7 @@ class GtkApp final : public App, public AppHandle {
   static void on_startup(GApplication* application, gpointer self) {
     auto& app = *static_cast<GtkApp*>(self);
     gtk::install_default_menu(GTK_APPLICATION(application), app.config_);
-    app.web_context_ = gtk::make_web_context(app.config_);
+    app.web_context_ = gtk::make_web_context(app.config_, app.sandbox_check_);
   }
 
   // The first activation sets the application up; a later one comes from a
@@ -121,6 +122,7 @@ class GtkApp final : public App, public AppHandle {
     if (app.setup_error_) g_application_quit(application);
   }
 
+  gtk::SandboxCheck sandbox_check_;  // first, to overlap the rest of start-up
   // Torn down from the bottom up: the windows are gone once run() returns, then
   // the web context goes, whose asset scheme reads config_, then the application.
   AppConfig config_;

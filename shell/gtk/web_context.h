@@ -4,12 +4,14 @@
 
 #include "shell/config.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/sandbox.h"
 
 namespace shell::gtk {
 
 // The engine context every window of the application shares: website data kept
-// like a browser's under the user's data and cache folders, the local asset
-// scheme, and downloads refused. `config` must outlive the context.
-GObjectPtr<WebKitWebContext> make_web_context(const AppConfig& config);
+// like a browser's in private folders under the user's data and cache folders,
+// web content sandboxed where `sandbox_check` finds that possible, the local
+// asset scheme, and downloads refused. `config` must outlive the context.
+GObjectPtr<WebKitWebContext> make_web_context(const AppConfig& config, SandboxCheck& sandbox_check);
 
 }  // namespace shell::gtk

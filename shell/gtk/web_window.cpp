@@ -116,7 +116,7 @@ Result<WebWindow> create_web_window(GtkApplication* application, WebKitWebContex
                               description.inner_size.height + menu_bar_height);
 
   add_window_actions(GTK_APPLICATION_WINDOW(window), web_view);
-  restart_after_crash(WEBKIT_WEB_VIEW(web_view), local_url(description.start_path));
+  restart_after_crash(WEBKIT_WEB_VIEW(web_view), local_url(description.start_path), description.crash_notice_html);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view), std::string(target->href()).c_str());
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(web_view);

@@ -23,6 +23,8 @@ import processes  # noqa: E402
 
 SETTLE_SECONDS = 2
 MIB = 1024  # Pss is read in KiB
+# The program's web process runs inside bubblewrap's processes, the floor's and surf's unsandboxed.
+KINDS = ("program", "web", "network", "sandbox", "other")
 TARGETS = {"start-up": 1.05, "pss": 1.0, "stripped bytes": 1_000_000}
 
 
@@ -38,7 +40,7 @@ def peers(build):
 
 def process_kind(pid, program):
     name = processes.executable_name(pid)
-    return {"WebKitWebProcess": "web", "WebKitNetworkProcess": "network"}.get(
+    return {"WebKitWebProcess": "web", "WebKitNetworkProcess": "network", "bwrap": "sandbox"}.get(
         name, "program" if pid == program.pid else "other")
 
 
@@ -116,11 +118,11 @@ def report(runs, count, stripped):
               f"{summary(totals, 'MiB', 1 / MIB, 1):>28}")
 
     print(f"\nPss by process 2 s after the load, median MiB:\n\n{'peer':28}"
-          + "".join(f"{kind:>10}" for kind in ("program", "web", "network", "other")))
+          + "".join(f"{kind:>10}" for kind in KINDS))
     for name, samples in runs.items():
         print(f"{name:28}" + "".join(
             f"{statistics.median(p.get(kind, 0) for _, _, p in samples) / MIB:10.1f}"
-            for kind in ("program", "web", "network", "other")))
+            for kind in KINDS))
 
     floor, ours = medians["floor (minimal WebKitGTK)"], medians["corvadel-desktop"]
     print("\nTargets (reported, not enforced):")

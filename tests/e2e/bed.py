@@ -41,6 +41,7 @@ OTHERS_ADDRESS = "127.0.0.1"
 ADDRCONFIG_ADDRESS = "10.200.0.1/32"
 # The TLS backend trusts only this bundle (SSL_CERT_FILE is ignored).
 SYSTEM_CA_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
+X_SOCKETS = "/tmp/.X11-unix"
 
 
 def enter_namespaces():
@@ -65,6 +66,9 @@ def wait_until(probe, timeout, what, interval=0.1):
 
 
 GAME_BACKGROUND = "#2e7d32"  # what pages/game.html paints
+# The start page's style, which every notice the window shows follows.
+NOTICE_BACKGROUND, NOTICE_TEXT, NOTICE_BUTTON, NOTICE_BUTTON_TEXT = (
+    "#1a1a2e", "#eeeeee", "#4a90d9", "#ffffff")
 
 
 def fills(colour, box, inset=10):
@@ -72,6 +76,20 @@ def fills(colour, box, inset=10):
     left, top, right, bottom = box
     points = [(x, y) for x in (left + inset, right - inset) for y in (top + inset, bottom - inset)]
     return lambda shot: all(shot.pixel(x, y) == colour for x, y in points)
+
+
+def notice_button(test, shot, box):
+    """Checks that box shows a notice in the start page's style, text and a centred
+    button with a white label; returns the button's box."""
+    text_pixels, _ = shot.find(NOTICE_TEXT, box)
+    test.assertGreater(text_pixels, 100, "heading and paragraph in #eee")
+    button_pixels, button = shot.find(NOTICE_BUTTON, box)
+    test.assertGreater(button_pixels, 500, "a #4a90d9 button")
+    label_pixels, _ = shot.find(NOTICE_BUTTON_TEXT, button)
+    test.assertGreater(label_pixels, 10, "a white label on the button")
+    centre_x = (button[0] + button[2]) // 2
+    test.assertLessEqual(abs(centre_x - (box[0] + box[2]) // 2), 2, "button centred")
+    return button
 
 
 def view_box(geometry, width, height):
@@ -85,7 +103,7 @@ def view_box(geometry, width, height):
 class Run:
     """One start of a program, with its own home and XDG folders unless given some."""
 
-    def __init__(self, bed, command, home, env):
+    def __init__(self, bed, command, home, env, umask):
         self.bed, self.home = bed, home
         for name in ("data", "cache", "config", "runtime", "Downloads"):
             (home / name).mkdir(parents=True, exist_ok=True)
@@ -103,7 +121,8 @@ class Run:
         with open(self.log, "wb") as log:
             self.started = time.time()
             self.process = subprocess.Popen([*DIE_WITH_BED, *map(str, command)], env=environment,
-                                            stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+                                            stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                            umask=-1 if umask is None else umask)
         self.pid = self.process.pid
         bed.own_children.add(self.pid)
 
@@ -181,11 +200,11 @@ class Bed:
         hosts = self.folder / "hosts"
         hosts.write_text(f"127.0.0.1 localhost\n{GAME_ADDRESS} {self.game_host}\n"
                          + "".join(f"{OTHERS_ADDRESS} {h}\n" for h in self.other_hosts))
-        self._bind_over(hosts, "/etc/hosts")
+        self.bind_over(hosts, "/etc/hosts")
         ca, cert, key = make_certificates(self.folder, [self.game_host, *self.other_hosts])
         bundle = self.folder / "ca-certificates.crt"
         bundle.write_bytes(Path(SYSTEM_CA_BUNDLE).read_bytes() + ca.read_bytes())
-        self._bind_over(bundle, SYSTEM_CA_BUNDLE)
+        self.bind_over(bundle, SYSTEM_CA_BUNDLE)
         self.tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         self.tls.load_cert_chain(cert, key)
         self.others = Listener(OTHERS_ADDRESS, self.web, self.tls)
@@ -201,7 +220,8 @@ class Bed:
         opener.chmod(0o755)
         self._start_x()
 
-    def _bind_over(self, replacement, target):
+    def bind_over(self, replacement, target):
+        """Shows replacement at target, inside the bed only, until the bed closes."""
         run("mount", "--bind", str(replacement), target)
         self.mounts.append(target)
 
@@ -225,6 +245,11 @@ class Bed:
         return answer
 
     def _start_x(self):
+        # A sandboxed web process, in a network namespace of its own, reaches the X server
+        # only through its socket file; other beds must not take over that path.
+        os.makedirs(X_SOCKETS, mode=0o1777, exist_ok=True)
+        run("mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", X_SOCKETS)
+        self.mounts.append(X_SOCKETS)
         screen = f"{SCREEN[0]}x{SCREEN[1]}x24"
         number = self._start_service(["Xvfb", "-displayfd", "{fd}", "-screen", "0", screen,
                                       "-nolisten", "tcp", "-noreset"])
@@ -252,14 +277,17 @@ class Bed:
             self.game.close()
             self.game = None
 
-    def start(self, *args, home=None, env=None):
-        """Starts the program; a fresh home unless home (from an earlier run) is given."""
-        return self.launch([self.program, *args], home, env)
+    def start(self, *args, home=None, env=None, umask=None):
+        """Starts the program; a fresh home unless home (from an earlier run) is given,
+        and the bed's umask unless one is given."""
+        return self.launch([self.program, *args], home, env, umask)
 
-    def launch(self, command, home=None, env=None):
+    def new_home(self):
+        return Path(tempfile.mkdtemp(prefix="home-", dir=self.folder))
+
+    def launch(self, command, home=None, env=None, umask=None):
         """Starts any command as start() starts the program."""
-        home = home or Path(tempfile.mkdtemp(prefix="home-", dir=self.folder))
-        program = Run(self, command, home, env or {})
+        program = Run(self, command, home or self.new_home(), env or {}, umask)
         self.runs.append(program)
         return program
 
@@ -387,6 +415,14 @@ class Bed:
                 self.shot_count += 1
                 last[0].save(self.artifacts / f"{self.shot_count:02d}-{name}.png")
         return last[0]
+
+    def copied_lines(self, window):
+        """The window's page text as a user copies it (select all, copy): its non-empty
+        lines, stripped."""
+        self.key(window, "ctrl+a")
+        self.key(window, "ctrl+c")
+        copied = wait_until(self.clipboard, 10, "the copied page text")
+        return [line.strip() for line in copied.splitlines() if line.strip()]
 
     def clipboard(self):
         """The clipboard's text, or "" while nobody holds it."""

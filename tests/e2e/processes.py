@@ -77,3 +77,14 @@ def reap_orphans(own):
                 os.waitpid(pid, os.WNOHANG)
         except (OSError, ChildProcessError):
             pass
+
+
+def ancestors_of(pid, top):
+    """The pids from pid's parent up to top, top included."""
+    chain = []
+    while pid != top:
+        pid = int(stat_fields(pid)[1])
+        if pid <= 1:
+            raise ValueError(f"{top} is not an ancestor")
+        chain.append(pid)
+    return chain

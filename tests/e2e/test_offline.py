@@ -4,7 +4,6 @@ import time
 
 import bed
 
-BACKGROUND, TEXT, BUTTON, BUTTON_TEXT = "#1a1a2e", "#eeeeee", "#4a90d9", "#ffffff"
 NOTICE_LINES = ["No Internet Connection",
                 "Corvadel requires an internet connection to play.",
                 "Retry"]
@@ -17,7 +16,7 @@ class Offline(bed.BedTestCase):
         program = self.bed.start()
         window = program.window()
         box = bed.view_box(self.bed.geometry(window), 1280, 800)
-        shows_notice = bed.fills(BACKGROUND, box)
+        shows_notice = bed.fills(bed.NOTICE_BACKGROUND, box)
 
         # The page's timer starts after the program does, so nothing before 10 s.
         bed.wait_until(lambda: time.time() > program.started + 7, 10, "7 s after start")
@@ -27,20 +26,8 @@ class Offline(bed.BedTestCase):
 
         notice = self.bed.wait_for_screen("offline-notice", shows_notice, timeout=30)
         self.assertLess(notice.taken - program.started, 20, "the notice came much after 10 s")
-        text_pixels, _ = notice.find(TEXT, box)
-        self.assertGreater(text_pixels, 100, "heading and paragraph in #eee")
-        button_pixels, button = notice.find(BUTTON, box)
-        self.assertGreater(button_pixels, 500, "a #4a90d9 button")
-        label_pixels, _ = notice.find(BUTTON_TEXT, button)
-        self.assertGreater(label_pixels, 10, "a white label on the button")
-        centre_x = (button[0] + button[2]) // 2
-        self.assertLessEqual(abs(centre_x - (box[0] + box[2]) // 2), 2, "button centred")
-
-        self.bed.key(window, "ctrl+a")
-        self.bed.key(window, "ctrl+c")
-        copied = bed.wait_until(self.bed.clipboard, 10, "the copied notice")
-        self.assertEqual([line.strip() for line in copied.splitlines() if line.strip()],
-                         NOTICE_LINES)
+        button = bed.notice_button(self, notice, box)
+        self.assertEqual(self.bed.copied_lines(window), NOTICE_LINES)
 
         # It stays up while the game is away.
         time.sleep(3)

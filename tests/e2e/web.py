@@ -110,10 +110,11 @@ class Web:
         with self.changed:
             return list(filter(is_get_of(url), self.requests[mark[0]:]))
 
-    def reports_where(self, **fields):
-        """Every report so far holding all of fields."""
+    def reports_where(self, mark=(0, 0), **fields):
+        """Every report so far, or since mark, holding all of fields."""
         with self.changed:
-            return [r for r in self.reports if all(r.get(k) == v for k, v in fields.items())]
+            return [r for r in self.reports[mark[1]:]
+                    if all(r.get(k) == v for k, v in fields.items())]
 
     def requests_for(self, host):
         with self.changed:
