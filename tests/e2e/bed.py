@@ -1,7 +1,7 @@
 """End-to-end test bed: the built program in a real X server, talking real HTTPS to
 local stand-ins for the game and the outside sites.
 
-Everything runs inside private network and mount namespaces (we are root): a private
+Everything runs inside private network and mount namespaces (root in them): a private
 /etc/hosts sends the game's and the outside sites' names to loopback, a throwaway CA
 made at start signs their certificate and is added to the system bundle the TLS
 backend reads, and one small HTTPS server per address answers them, recording every
@@ -44,13 +44,29 @@ SYSTEM_CA_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
 X_SOCKETS = "/tmp/.X11-unix"
 
 
+# The exit status CTest counts as "skipped" (SKIP_RETURN_CODE in CMakeLists.txt).
+SKIPPED = 77
+
+
 def enter_namespaces():
-    """Re-executes this script inside new network and mount namespaces, once."""
+    """Re-executes this script inside new network and mount namespaces, once. An ordinary
+    user gets them inside a user namespace of their own, where they are root; where the
+    system refuses that, the test is skipped with a line saying how to allow it."""
     if os.environ.get(INSIDE_MARK) == "1":
         return
+    unshare = ["unshare", "-n", "-m", "--propagation", "private"]
+    if os.geteuid() != 0:
+        unshare.insert(1, "--map-root-user")
+        probe = subprocess.run([*unshare, "ip", "link", "set", "lo", "up"], capture_output=True, text=True)
+        if probe.returncode != 0:
+            refusal = " ".join(probe.stderr.split())
+            print(f"skipped: the end-to-end tests need a user namespace, which this system refuses to an "
+                  f"ordinary user ({refusal}); run them as root, or allow it with `sysctl "
+                  f"kernel.unprivileged_userns_clone=1` (Debian) or `sysctl "
+                  f"kernel.apparmor_restrict_unprivileged_userns=0` (Ubuntu)", flush=True)
+            sys.exit(SKIPPED)
     os.environ[INSIDE_MARK] = "1"
-    os.execvp("unshare", ["unshare", "-n", "-m", "--propagation", "private",
-                          sys.executable, *sys.argv])
+    os.execvp("unshare", [*unshare, sys.executable, *sys.argv])
 
 
 def wait_until(probe, timeout, what, interval=0.1):
