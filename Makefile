@@ -31,7 +31,7 @@ install_missing = missing=$$(for p in $(1); do \
     DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -q --no-install-recommends $$missing; \
   fi
 
-.PHONY: deps build run test package bench fuzz icons clean
+.PHONY: deps build run test test-asan package bench fuzz icons clean
 
 deps:
 	@$(call install_missing,$(ALL_PACKAGES))
@@ -43,8 +43,19 @@ build: deps
 run: build
 	@tools/run $(PROGRAM)
 
+# CTest shows no output of skipped tests: say why the end-to-end ones were.
+show_skips = grep -h '^skipped: ' $(1)/Testing/Temporary/LastTest.log 2>/dev/null | sort -u
+
 test: build
 	@ctest --preset default
+	@$(call show_skips,$(BUILD_DIR))
+
+# The program and all tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j 2
+	@ctest --preset asan
+	@$(call show_skips,build-asan)
 
 # The Debian package, in $(BUILD_DIR)/.
 package: build
@@ -64,4 +75,4 @@ icons:
 	@icons/make-icons
 
 clean:
-	rm -rf $(BUILD_DIR) build-fuzz
+	rm -rf $(BUILD_DIR) build-fuzz build-asan

@@ -28,7 +28,7 @@ from pathlib import Path
 from urllib.parse import urlsplit
 
 from processes import (DIE_WITH_BED, become_subreaper, descendants_of, executable_name,
-                       reap_orphans, run)
+                       reap_orphans, run, sanitizer_settings)
 from screen import Screenshot, send_close_request
 from web import Listener, Web, make_certificates
 
@@ -46,6 +46,8 @@ X_SOCKETS = "/tmp/.X11-unix"
 
 # The exit status CTest counts as "skipped" (SKIP_RETURN_CODE in CMakeLists.txt).
 SKIPPED = 77
+# A report in a program's output from a sanitizer build fails the test (see Bed.close).
+SANITIZER_REPORTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", ": runtime error: ")
 
 
 def enter_namespaces():
@@ -131,7 +133,7 @@ class Run:
             "HOME": str(home), "XDG_DATA_HOME": str(home / "data"),
             "XDG_CACHE_HOME": str(home / "cache"), "XDG_CONFIG_HOME": str(home / "config"),
             "XDG_RUNTIME_DIR": str(home / "runtime"), "DISPLAY": bed.display,
-            "LANG": "C.UTF-8", **env}
+            "LANG": "C.UTF-8", **sanitizer_settings(), **env}
         bed.run_count += 1
         self.log = bed.artifacts / f"program-{bed.run_count}.log"
         with open(self.log, "wb") as log:
@@ -472,6 +474,10 @@ class Bed:
         for target in reversed(self.mounts):  # the next bed in this process starts clean
             run("umount", target)
         shutil.rmtree(self.folder, ignore_errors=True)
+        reported = [str(p.log) for p in getattr(self, "runs", [])
+                    if any(report in p.stderr_text() for report in SANITIZER_REPORTS)]
+        if reported:
+            raise AssertionError(f"the sanitizers reported faults, see {', '.join(reported)}")
 
 
 class BedTestCase(unittest.TestCase):

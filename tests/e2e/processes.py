@@ -8,11 +8,18 @@ from pathlib import Path
 
 # Children die with the bed, even when a timeout kills it: nothing outlives a test.
 DIE_WITH_BED = ["setpriv", "--pdeathsig", "KILL", "--"]
+# Settings of a sanitizer build (the asan test preset) that programs must keep.
+SANITIZER_VARIABLES = ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "G_SLICE")
 
 
 def run(*command, **kwargs):
     """Runs a command to its end; its output, or an exception if it failed."""
     return subprocess.run(command, check=True, capture_output=True, text=True, **kwargs).stdout
+
+
+def sanitizer_settings():
+    """The sanitizer settings this process was given, for the environment of a program."""
+    return {name: os.environ[name] for name in SANITIZER_VARIABLES if name in os.environ}
 
 
 def become_subreaper():

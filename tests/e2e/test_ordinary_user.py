@@ -16,6 +16,7 @@ import unittest
 from pathlib import Path
 
 import bed
+import processes
 
 HERE = Path(__file__).resolve().parent
 # What unshare says when the system refuses a user namespace to an ordinary user.
@@ -50,8 +51,7 @@ class OrdinaryUser(unittest.TestCase):
         """Runs command as the ordinary user, fake_bin first on PATH if given."""
         path = f"{fake_bin}:{os.environ['PATH']}" if fake_bin else os.environ["PATH"]
         environment = {"PATH": path, "HOME": str(self.folder), "LANG": "C.UTF-8",
-                       "PYTHONDONTWRITEBYTECODE": "1",
-                       **{k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")}}
+                       "PYTHONDONTWRITEBYTECODE": "1", **processes.sanitizer_settings()}
         as_user = []
         if self.user:
             uid, gid = self.user

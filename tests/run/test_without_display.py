@@ -23,7 +23,8 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
-from processes import become_subreaper, descendants_of, executable_name, reap_orphans  # noqa: E402
+from processes import (become_subreaper, descendants_of, executable_name, reap_orphans,  # noqa: E402
+                       sanitizer_settings)
 from screen import png_size  # noqa: E402
 
 PROGRAM = "corvadel-desktop"
@@ -51,7 +52,8 @@ class RunWithoutDisplay(unittest.TestCase):
         self.folder = Path(tempfile.mkdtemp(prefix="corvadel-run-"))
         self.addCleanup(shutil.rmtree, self.folder)
         (self.folder / "home").mkdir()
-        self.environment = {"PATH": SHELL_PATH, "HOME": str(self.folder / "home"), "LANG": "C.UTF-8"}
+        self.environment = {"PATH": SHELL_PATH, "HOME": str(self.folder / "home"), "LANG": "C.UTF-8",
+                            **sanitizer_settings()}
 
     def start(self):
         """Starts tools/run as `make run` does; its output (the program's too) is in run.log."""
