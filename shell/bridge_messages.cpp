@@ -13,8 +13,10 @@ bool nested_deeper_than(std::string_view json, int limit) {
   for (std::size_t i = 0; i < json.size(); ++i) {
     const char c = json[i];
     if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
     } else if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {
@@ -59,8 +61,10 @@ std::string to_json_text(const nlohmann::json& value) {
 
 std::string encode_reply(std::int64_t id, const CommandResult& result) {
   nlohmann::json reply{{"id", id}};
-  if (result) reply["value"] = *result;
-  else reply["error"] = result.error().message;
+  if (result)
+    reply["value"] = *result;
+  else
+    reply["error"] = result.error().message;
   return to_json_text(reply);
 }
 

@@ -35,7 +35,7 @@ struct AppConfig {
   std::string description;
   std::string package_name;  // the program's name on disk
   std::vector<std::string> authors;
-  std::string package_type;  // how the program was packaged ("deb"); empty when not known
+  std::string package_type;             // how the program was packaged ("deb"); empty when not known
   std::vector<std::string> icon_paths;  // the icon set shipped with the program
   RgbaImage default_window_icon;
   // Embedded files by absolute path ("/index.html"). A path with no asset of

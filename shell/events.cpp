@@ -71,7 +71,8 @@ void add_event_operations(OperationTable& table, EventHub& hub) {
   });
   table.add("event.unlisten", [&hub](const nlohmann::json& args, const Caller& caller) -> CommandResult {
     auto id = args.find("id");
-    if (id == args.end() || !id->is_number_integer()) return argument_error("event.unlisten", "id", "expected an integer");
+    if (id == args.end() || !id->is_number_integer())
+      return argument_error("event.unlisten", "id", "expected an integer");
     hub.unlisten_page(caller.webview_label, id->get<std::int64_t>());
     return nlohmann::json(nullptr);
   });

@@ -29,7 +29,6 @@ std::string encode_uri_component(std::string_view input);
 // empty pieces, split each at its first '=', '+' becomes a space, then
 // percent-decode and UTF-8 decode with U+FFFD for invalid sequences.
 //   parse_form_urlencoded("a=1&b=x+y%21&c") == {{"a","1"}, {"b","x y!"}, {"c",""}}
-std::vector<std::pair<std::string, std::string>> parse_form_urlencoded(
-    std::string_view query_without_question_mark);
+std::vector<std::pair<std::string, std::string>> parse_form_urlencoded(std::string_view query_without_question_mark);
 
 }  // namespace url

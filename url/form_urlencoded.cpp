@@ -15,8 +15,7 @@ std::string decode_form_value(std::string_view raw) {
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> parse_form_urlencoded(
-    std::string_view query_without_question_mark) {
+std::vector<std::pair<std::string, std::string>> parse_form_urlencoded(std::string_view query_without_question_mark) {
   std::vector<std::pair<std::string, std::string>> pairs;
   std::string_view rest = query_without_question_mark;
   while (!rest.empty()) {

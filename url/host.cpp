@@ -1,5 +1,5 @@
-#include "url/detail/encode_sets.h"
 #include "url/detail/host.h"
+#include "url/detail/encode_sets.h"
 #include "url/detail/utf8.h"
 #include "url/encoding.h"
 
@@ -19,9 +19,7 @@ bool contains_any(std::string_view s) {
 }
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_ascii_hex_digit(char c) {
-  return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool is_ascii_hex_digit(char c) { return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // The last label (ignoring one trailing empty label) is a decimal number, or
 // "0x" followed by hex digits: such a domain must be an IPv4 address.

@@ -42,9 +42,8 @@ const UIDNA* uts46_leaving_bidi() {
 
 // Errors that only the options the URL Standard turns off would report.
 constexpr std::uint32_t ignored_errors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
-                                         UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
-                                         UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN |
-                                         UIDNA_ERROR_HYPHEN_3_4;
+                                         UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
+                                         UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
 // ICU's time grows with the square of a domain's length, so domains longer
 // than this (far beyond DNS's 253) are converted a run of labels at a time.
@@ -61,8 +60,7 @@ bool lowercase_plain_ascii(std::string_view domain, std::string& out) {
   for (; i + 16 <= domain.size(); i += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(domain.data() + i));
     if (_mm_movemask_epi8(v) != 0) return false;  // non-ASCII
-    __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)),
-                                  _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+    __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
     v = _mm_add_epi8(v, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + i), v);
   }
@@ -89,9 +87,8 @@ std::uint32_t to_unicode_appending(std::string_view input, std::string& out) {
   for (;;) {
     UErrorCode status = U_ZERO_ERROR;
     UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-    int32_t length = uidna_nameToUnicodeUTF8(idna, input.data(), static_cast<int32_t>(input.size()),
-                                             out.data() + start, static_cast<int32_t>(out.size() - start),
-                                             &info, &status);
+    int32_t length = uidna_nameToUnicodeUTF8(idna, input.data(), static_cast<int32_t>(input.size()), out.data() + start,
+                                             static_cast<int32_t>(out.size() - start), &info, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       out.resize(start + static_cast<std::size_t>(length));
       continue;
@@ -132,10 +129,10 @@ std::uint32_t to_ascii_appending(const UIDNA* idna, std::string_view input, std:
   });
   UIDNAInfo info = UIDNA_INFO_INITIALIZER;
   converted = converted && fill_utf16(ascii16, [&](UChar* dest, int32_t capacity, UErrorCode& status) {
-    info = UIDNA_INFO_INITIALIZER;
-    return uidna_nameToASCII(idna, reinterpret_cast<const UChar*>(utf16.data()),
-                             static_cast<int32_t>(utf16.size()), dest, capacity, &info, &status);
-  });
+                info = UIDNA_INFO_INITIALIZER;
+                return uidna_nameToASCII(idna, reinterpret_cast<const UChar*>(utf16.data()),
+                                         static_cast<int32_t>(utf16.size()), dest, capacity, &info, &status);
+              });
   std::uint32_t errors = converted ? info.errors & ~ignored_errors : icu_failed;
   if (converted) {
     for (char16_t unit : ascii16) {
@@ -207,9 +204,8 @@ bool label_satisfies_bidi_rule(std::string_view label) {
     bool has_en = false, has_an = false;
     for (UCharDirection d : dirs) {
       if (!is_any_of(d, {U_RIGHT_TO_LEFT, U_RIGHT_TO_LEFT_ARABIC, U_ARABIC_NUMBER, U_EUROPEAN_NUMBER,
-                         U_EUROPEAN_NUMBER_SEPARATOR, U_COMMON_NUMBER_SEPARATOR,
-                         U_EUROPEAN_NUMBER_TERMINATOR, U_OTHER_NEUTRAL, U_BOUNDARY_NEUTRAL,
-                         U_DIR_NON_SPACING_MARK}))
+                         U_EUROPEAN_NUMBER_SEPARATOR, U_COMMON_NUMBER_SEPARATOR, U_EUROPEAN_NUMBER_TERMINATOR,
+                         U_OTHER_NEUTRAL, U_BOUNDARY_NEUTRAL, U_DIR_NON_SPACING_MARK}))
         return false;
       has_en = has_en || d == U_EUROPEAN_NUMBER;
       has_an = has_an || d == U_ARABIC_NUMBER;
@@ -218,9 +214,8 @@ bool label_satisfies_bidi_rule(std::string_view label) {
            is_any_of(end, {U_RIGHT_TO_LEFT, U_RIGHT_TO_LEFT_ARABIC, U_EUROPEAN_NUMBER, U_ARABIC_NUMBER});
   }
   for (UCharDirection d : dirs) {
-    if (!is_any_of(d, {U_LEFT_TO_RIGHT, U_EUROPEAN_NUMBER, U_EUROPEAN_NUMBER_SEPARATOR,
-                       U_COMMON_NUMBER_SEPARATOR, U_EUROPEAN_NUMBER_TERMINATOR, U_OTHER_NEUTRAL,
-                       U_BOUNDARY_NEUTRAL, U_DIR_NON_SPACING_MARK}))
+    if (!is_any_of(d, {U_LEFT_TO_RIGHT, U_EUROPEAN_NUMBER, U_EUROPEAN_NUMBER_SEPARATOR, U_COMMON_NUMBER_SEPARATOR,
+                       U_EUROPEAN_NUMBER_TERMINATOR, U_OTHER_NEUTRAL, U_BOUNDARY_NEUTRAL, U_DIR_NON_SPACING_MARK}))
       return false;
   }
   return is_any_of(end, {U_LEFT_TO_RIGHT, U_EUROPEAN_NUMBER});

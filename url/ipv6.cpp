@@ -100,15 +100,20 @@ Result<HostKind> parse_ipv6(std::string_view input, std::string& out) {
       while (at(pointer) != -1) {
         int ipv4_piece = -1;
         if (numbers_seen > 0) {
-          if (at(pointer) == '.' && numbers_seen < 4) ++pointer;
-          else return Failure::ipv6_invalid;
+          if (at(pointer) == '.' && numbers_seen < 4)
+            ++pointer;
+          else
+            return Failure::ipv6_invalid;
         }
         if (!is_digit(at(pointer))) return Failure::ipv6_invalid;
         while (is_digit(at(pointer))) {
           int number = at(pointer) - '0';
-          if (ipv4_piece == -1) ipv4_piece = number;
-          else if (ipv4_piece == 0) return Failure::ipv6_invalid;
-          else ipv4_piece = ipv4_piece * 10 + number;
+          if (ipv4_piece == -1)
+            ipv4_piece = number;
+          else if (ipv4_piece == 0)
+            return Failure::ipv6_invalid;
+          else
+            ipv4_piece = ipv4_piece * 10 + number;
           if (ipv4_piece > 255) return Failure::ipv6_invalid;
           ++pointer;
         }

@@ -34,9 +34,7 @@ constexpr ByteClass host_stops{0, ":[]/?#\\", false};
 bool is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
 char ascii_lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); }
-bool is_scheme_code_point(char c) {
-  return is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.';
-}
+bool is_scheme_code_point(char c) { return is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.'; }
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -77,20 +75,15 @@ std::string_view first_segment(std::string_view path) {
 
 class Parser {
  public:
-  Parser(std::string_view input, const Url* base, Parts& record)
-      : input_(input), base_(base), url_(record) {
+  Parser(std::string_view input, const Url* base, Parts& record) : input_(input), base_(base), url_(record) {
     url_.clear();
   }
 
   std::optional<Failure> run();
 
  private:
-  int at(std::size_t i) const {
-    return i < input_.size() ? static_cast<unsigned char>(input_[i]) : eof;
-  }
-  std::string_view from(std::size_t start, std::size_t end) const {
-    return input_.substr(start, end - start);
-  }
+  int at(std::size_t i) const { return i < input_.size() ? static_cast<unsigned char>(input_[i]) : eof; }
+  std::string_view from(std::size_t start, std::size_t end) const { return input_.substr(start, end - start); }
 
   void set_scheme_from(std::string_view scheme) {
     url_.scheme.assign(scheme);
@@ -130,8 +123,7 @@ class Parser {
     std::string& path = url_.path;
     std::size_t last = path.rfind('/');
     if (last == std::string::npos) return;
-    if (is_file() && last == 0 && is_normalized_windows_drive_letter(first_segment(path)))
-      return;
+    if (is_file() && last == 0 && is_normalized_windows_drive_letter(first_segment(path))) return;
     path.resize(last);
   }
 
@@ -177,7 +169,7 @@ class Parser {
   std::string_view input_;
   const Url* base_;
   Parts& url_;
-  std::size_t buffer_start_ = 0;  // where the authority or host being read starts
+  std::size_t buffer_start_ = 0;   // where the authority or host being read starts
   std::size_t segment_start_ = 0;  // the '/' before the path segment being read
   bool segment_open_ = false;
   bool at_sign_seen_ = false;
@@ -251,8 +243,7 @@ std::optional<Failure> Parser::run() {
       }
 
       case State::no_scheme:
-        if (base_ == nullptr || (base_->has_opaque_path() && c != '#'))
-          return Failure::missing_scheme_non_relative_url;
+        if (base_ == nullptr || (base_->has_opaque_path() && c != '#')) return Failure::missing_scheme_non_relative_url;
         if (base_->has_opaque_path()) {
           set_scheme_from(base_->scheme());
           url_.path.assign(base_->pathname());
@@ -350,8 +341,8 @@ std::optional<Failure> Parser::run() {
               password_token_seen_ = true;
               continue;
             }
-            append_encoded(password_token_seen_ ? url_.password : url_.username,
-                           static_cast<unsigned char>(b), detail::userinfo_set);
+            append_encoded(password_token_seen_ ? url_.password : url_.username, static_cast<unsigned char>(b),
+                           detail::userinfo_set);
           }
           buffer_start_ = p + 1;
           break;
@@ -362,9 +353,8 @@ std::optional<Failure> Parser::run() {
         continue;
 
       case State::host:
-        p = scan_until<host_stops>(p, [&](int b) {
-          return b == ':' || b == '[' || b == ']' || is_separator(b) || b == '?' || b == '#';
-        });
+        p = scan_until<host_stops>(
+            p, [&](int b) { return b == ':' || b == '[' || b == ']' || is_separator(b) || b == '?' || b == '#'; });
         c = at(p);
         if (c == ':' && !inside_brackets_) {
           if (buffer_start_ == p) return Failure::host_missing;
@@ -444,8 +434,7 @@ std::optional<Failure> Parser::run() {
           url_.host_kind = base_->host_kind();
           url_.host.assign(base_->hostname());
           std::string_view base_drive = first_segment(base_->pathname());
-          if (!starts_with_windows_drive_letter(input_.substr(p)) &&
-              is_normalized_windows_drive_letter(base_drive)) {
+          if (!starts_with_windows_drive_letter(input_.substr(p)) && is_normalized_windows_drive_letter(base_drive)) {
             url_.path += '/';
             url_.path += base_drive;
           }
@@ -502,9 +491,9 @@ std::optional<Failure> Parser::run() {
                          : append_until<path_stops>(p, url_.path, is_delimiter);
         c = at(p);
         end_path_segment(c);
-          if (c == '?') {
-            start_query();
-            state = State::query;
+        if (c == '?') {
+          start_query();
+          state = State::query;
         } else if (c == '#') {
           start_fragment();
           state = State::fragment;

@@ -32,8 +32,8 @@ Url serialize(const detail::Parts& parts) {
   const bool has_host = parts.host_kind != HostKind::none;
   const bool has_credentials = !parts.username.empty() || !parts.password.empty();
   // "/." keeps a path starting with an empty segment from reading as a host.
-  const bool needs_dot = !has_host && !parts.opaque_path && parts.path.size() > 1 &&
-                         parts.path[0] == '/' && parts.path[1] == '/';
+  const bool needs_dot =
+      !has_host && !parts.opaque_path && parts.path.size() > 1 && parts.path[0] == '/' && parts.path[1] == '/';
   // The port in decimal, written backwards from the end of port_digits.
   char port_digits[5];
   std::size_t port_length = 0;
@@ -120,9 +120,7 @@ std::string_view Url::host() const& {
   return std::string_view(href_).substr(host_start_, host_kind_ == HostKind::none ? 0 : path_start_ - host_start_);
 }
 
-std::string_view Url::hostname() const& {
-  return std::string_view(href_).substr(host_start_, host_end_ - host_start_);
-}
+std::string_view Url::hostname() const& { return std::string_view(href_).substr(host_start_, host_end_ - host_start_); }
 
 std::string_view Url::port() const& {
   if (host_kind_ == HostKind::none || host_end_ == path_start_) return {};
@@ -185,8 +183,8 @@ std::string Url::origin() const {
 bool Url::offsets_consistent() const {
   std::size_t end = href_.size();
   bool ordered = scheme_end_ < end && href_[scheme_end_] == ':' && scheme_end_ <= username_end_ &&
-                 username_end_ <= password_end_ && password_end_ <= host_start_ &&
-                 host_start_ <= host_end_ && host_end_ <= path_start_ && path_start_ <= end;
+                 username_end_ <= password_end_ && password_end_ <= host_start_ && host_start_ <= host_end_ &&
+                 host_end_ <= path_start_ && path_start_ <= end;
   if (!ordered) return false;
   if (host_kind_ != HostKind::none) {
     if (href_.compare(scheme_end_, 3, "://") != 0) return false;

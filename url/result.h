@@ -32,7 +32,7 @@ std::string_view describe(Failure failure);
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit by design
+  Result(T value) : value_(std::move(value)) {}   // NOLINT: implicit by design
   Result(Failure failure) : failure_(failure) {}  // NOLINT: implicit by design
 
   bool has_value() const { return value_.has_value(); }
@@ -40,15 +40,27 @@ class [[nodiscard]] Result {
 
   // A temporary Result hands its value out by move only; `->` needs an lvalue,
   // so `url::parse(s)->pathname()` cannot leave a view into freed memory.
-  const T& operator*() const& { assert(has_value()); return *value_; }
-  T operator*() && { assert(has_value()); return std::move(*value_); }
-  const T* operator->() const& { assert(has_value()); return &*value_; }
+  const T& operator*() const& {
+    assert(has_value());
+    return *value_;
+  }
+  T operator*() && {
+    assert(has_value());
+    return std::move(*value_);
+  }
+  const T* operator->() const& {
+    assert(has_value());
+    return &*value_;
+  }
   const T* operator->() const&& = delete;
   const T& value() const& { return value_.value(); }
   T value() && { return std::move(value_.value()); }
 
   // Only meaningful when has_value() is false.
-  Failure error() const { assert(!has_value()); return failure_; }
+  Failure error() const {
+    assert(!has_value());
+    return failure_;
+  }
 
  private:
   std::optional<T> value_;

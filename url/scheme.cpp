@@ -24,10 +24,13 @@ SchemeKind classify_scheme(std::string_view scheme) {
 
 int default_port(SchemeKind kind) {
   switch (kind) {
-    case SchemeKind::http: case SchemeKind::ws: return 80;
-    case SchemeKind::https: case SchemeKind::wss: return 443;
+    case SchemeKind::http:
+    case SchemeKind::ws: return 80;
+    case SchemeKind::https:
+    case SchemeKind::wss: return 443;
     case SchemeKind::ftp: return 21;
-    case SchemeKind::file: case SchemeKind::other: return -1;
+    case SchemeKind::file:
+    case SchemeKind::other: return -1;
   }
   return -1;
 }

@@ -89,8 +89,7 @@ class GtkApp final : public App, public AppHandle {
       std::string label;
     };
     g_signal_connect_data(
-        window, "destroy",
-        G_CALLBACK(+[](GtkWidget*, gpointer data) {
+        window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
           auto& release = *static_cast<Release*>(data);
           release.app.labels_.erase(release.label);
           release.app.web_views_.erase(release.label);
@@ -168,8 +167,8 @@ Result<std::unique_ptr<App>> AppBuilder::build(AppConfig config) {
     const char* display = g_getenv("DISPLAY");
     return Error{std::string("cannot open display") + (display ? std::string(" ") + display : " (DISPLAY is not set)")};
   }
-  return std::unique_ptr<App>(std::make_unique<GtkApp>(std::move(config), std::move(command_handler_), std::move(setup_),
-                                                             std::move(window_factory_)));
+  return std::unique_ptr<App>(std::make_unique<GtkApp>(std::move(config), std::move(command_handler_),
+                                                       std::move(setup_), std::move(window_factory_)));
 }
 
 }  // namespace shell

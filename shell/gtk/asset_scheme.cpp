@@ -34,8 +34,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer user_data) {
   webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
   if (config.content_security_policy) {
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Security-Policy",
-                                config.content_security_policy->c_str());
+    soup_message_headers_append(headers, "Content-Security-Policy", config.content_security_policy->c_str());
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
   }
   webkit_uri_scheme_request_finish_with_response(request, response.get());
@@ -45,8 +44,8 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer user_data) {
 
 void register_asset_scheme(WebKitWebContext* context, const AppConfig& config) {
   const std::string scheme(kLocalScheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve_asset,
-                                         const_cast<AppConfig*>(&config), nullptr);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve_asset, const_cast<AppConfig*>(&config),
+                                         nullptr);
   // Secure, so pages get secure-context APIs; local, so remote pages cannot load it.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());

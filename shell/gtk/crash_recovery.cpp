@@ -29,18 +29,13 @@ void show_notice(WebKitWebView* web_view, CrashRecovery& recovery) {
                                       recovery.start_uri.c_str());
 }
 
-void on_web_process_terminated(WebKitWebView* web_view, WebKitWebProcessTerminationReason reason,
-                               gpointer user_data) {
+void on_web_process_terminated(WebKitWebView* web_view, WebKitWebProcessTerminationReason reason, gpointer user_data) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   auto& recovery = *static_cast<CrashRecovery*>(user_data);
   switch (recovery.stage) {
-    case Stage::NoticeLoading:
-      return;  // not even the notice can be shown: nothing more is tried unasked
-    case Stage::NoticeShown:
-      show_notice(web_view, recovery);
-      return;
-    case Stage::Restarting:
-      break;
+    case Stage::NoticeLoading: return;  // not even the notice can be shown: nothing more is tried unasked
+    case Stage::NoticeShown: show_notice(web_view, recovery); return;
+    case Stage::Restarting: break;
   }
   const gint64 now = g_get_monotonic_time();
   while (!recovery.recent_restarts.empty() &&
@@ -73,9 +68,9 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer user_data) 
 
 void restart_after_crash(WebKitWebView* web_view, const std::string& start_uri, const std::string& notice_html) {
   auto* recovery = new CrashRecovery{start_uri, notice_html, {}};
-  g_signal_connect_data(web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), recovery,
-                        [](gpointer recovery, GClosure*) { delete static_cast<CrashRecovery*>(recovery); },
-                        GConnectFlags{});
+  g_signal_connect_data(
+      web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), recovery,
+      [](gpointer recovery, GClosure*) { delete static_cast<CrashRecovery*>(recovery); }, GConnectFlags{});
   g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), recovery);
 }
 

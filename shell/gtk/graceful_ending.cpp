@@ -23,10 +23,13 @@ void close_every_window(GtkApplication* application) {
 // Runs the main context for a while; the event loop itself has ended by now.
 void keep_serving_events_for(guint milliseconds) {
   bool over = false;
-  g_timeout_add(milliseconds, [](gpointer over) {
-    *static_cast<bool*>(over) = true;
-    return G_SOURCE_REMOVE;
-  }, &over);
+  g_timeout_add(
+      milliseconds,
+      [](gpointer over) {
+        *static_cast<bool*>(over) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &over);
   while (!over) g_main_context_iteration(nullptr, TRUE);
 }
 

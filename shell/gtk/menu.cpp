@@ -17,8 +17,8 @@ struct MenuItem {
 
 // The Edit menu's window actions and the engine's commands they run.
 constexpr const char* kEditingCommands[][2] = {
-    {"undo", WEBKIT_EDITING_COMMAND_UNDO}, {"redo", WEBKIT_EDITING_COMMAND_REDO},
-    {"cut", WEBKIT_EDITING_COMMAND_CUT},   {"copy", WEBKIT_EDITING_COMMAND_COPY},
+    {"undo", WEBKIT_EDITING_COMMAND_UNDO},   {"redo", WEBKIT_EDITING_COMMAND_REDO},
+    {"cut", WEBKIT_EDITING_COMMAND_CUT},     {"copy", WEBKIT_EDITING_COMMAND_COPY},
     {"paste", WEBKIT_EDITING_COMMAND_PASTE}, {"select-all", WEBKIT_EDITING_COMMAND_SELECT_ALL},
 };
 
@@ -88,10 +88,9 @@ void show_about(GSimpleAction*, GVariant*, gpointer application) {
   const char* name = g_get_application_name();
   GtkWindow* parent = gtk_application_get_active_window(GTK_APPLICATION(application));
   GList* icons = parent ? gtk_window_get_icon_list(parent) : nullptr;
-  gtk_show_about_dialog(parent, "program-name", name, "version",
-                        g_object_get_data(G_OBJECT(application), "shell-version"), "comments",
-                        g_object_get_data(G_OBJECT(application), "shell-description"), "logo",
-                        icons ? icons->data : nullptr, nullptr);
+  gtk_show_about_dialog(
+      parent, "program-name", name, "version", g_object_get_data(G_OBJECT(application), "shell-version"), "comments",
+      g_object_get_data(G_OBJECT(application), "shell-description"), "logo", icons ? icons->data : nullptr, nullptr);
   g_list_free(icons);
 }
 
@@ -133,8 +132,7 @@ void run_editing_command(GSimpleAction* action, GVariant*, gpointer window) {
 
 void install_default_menu(GtkApplication* application, const AppConfig& config) {
   g_object_set_data_full(G_OBJECT(application), "shell-version", g_strdup(config.version.c_str()), g_free);
-  g_object_set_data_full(G_OBJECT(application), "shell-description", g_strdup(config.description.c_str()),
-                         g_free);
+  g_object_set_data_full(G_OBJECT(application), "shell-description", g_strdup(config.description.c_str()), g_free);
   const GActionEntry entries[] = {
       {"about", show_about, nullptr, nullptr, nullptr, {}},
       {"quit", quit, nullptr, nullptr, nullptr, {}},

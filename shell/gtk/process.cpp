@@ -16,8 +16,8 @@ Status start_program(const std::string& program, const std::vector<std::string>&
   // or SIGCHLD handler is needed that could take the web engine's children.
   GError* error = nullptr;
   if (!g_spawn_async(nullptr, argv.data(), nullptr,
-                     static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_CHILD_INHERITS_STDIN), nullptr,
-                     nullptr, nullptr, &error)) {
+                     static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_CHILD_INHERITS_STDIN), nullptr, nullptr,
+                     nullptr, &error)) {
     Error failure{"cannot start " + program + ": " + error->message};
     g_error_free(error);
     return failure;

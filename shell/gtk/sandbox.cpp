@@ -34,8 +34,9 @@ std::string written_to(int fd) {
 // pipe: a helper the engine starts meanwhile from another thread may inherit a
 // pipe's ends and keep the pipe open long after bubblewrap has ended.
 std::optional<std::string> try_bubblewrap() {
-  const char* const argv[] = {kBubblewrap, "--unshare-all", "--die-with-parent", "--ro-bind", "/", "/",
-                              "--proc", "/proc", "--dev", "/dev", "true", nullptr};
+  const char* const argv[] = {
+      kBubblewrap, "--unshare-all", "--die-with-parent", "--ro-bind", "/", "/", "--proc", "/proc", "--dev", "/dev",
+      "true",      nullptr};
   const int complaint = memfd_create("bubblewrap-complaint", MFD_CLOEXEC);
   const auto flags = GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL |
                                  (complaint < 0 ? G_SPAWN_STDERR_TO_DEV_NULL : 0));

@@ -7,9 +7,7 @@
 namespace shell::gtk {
 namespace {
 
-void cancel_download(WebKitWebContext*, WebKitDownload* download, gpointer) {
-  webkit_download_cancel(download);
-}
+void cancel_download(WebKitWebContext*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }
 
 // Website data holds the player's session cookies: no other account may look
 // inside, whatever the umask, nor in a folder an earlier version left open.
@@ -25,8 +23,8 @@ GObjectPtr<WebKitWebsiteDataManager> make_data_manager(const AppConfig& config) 
   g_autofree char* cache_dir = g_build_filename(g_get_user_cache_dir(), config.identifier.c_str(), nullptr);
   make_private_folder(data_dir);
   make_private_folder(cache_dir);
-  GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
-      "base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr));
+  GObjectPtr<WebKitWebsiteDataManager> manager(
+      webkit_website_data_manager_new("base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr));
   // Without this the engine keeps cookies in memory only, and a player who
   // logged in would be logged out by the next start.
   g_autofree char* cookie_file = g_build_filename(data_dir, "cookies.sqlite", nullptr);

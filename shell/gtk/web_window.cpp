@@ -32,9 +32,9 @@ gboolean keep_page_on_failure(WebKitWebView*, WebKitLoadEvent, char*, GError*, g
 WebKitUserContentManager* make_content_manager(const WindowDescription& description) {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   if (!description.initialization_script.empty()) {
-    WebKitUserScript* script = webkit_user_script_new(
-        description.initialization_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(description.initialization_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
   }
@@ -43,14 +43,13 @@ WebKitUserContentManager* make_content_manager(const WindowDescription& descript
 
 GtkWidget* make_web_view(WebKitWebContext* context, const WindowDescription& description, const PageBridge& bridge) {
   GObjectPtr<WebKitUserContentManager> content(make_content_manager(description));
-  GtkWidget* web_view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                                "user-content-manager", content.get(), nullptr));
+  GtkWidget* web_view = GTK_WIDGET(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(), nullptr));
   install_page_bridge(WEBKIT_WEB_VIEW(web_view), content.get(), description.label, bridge);
   if (description.navigation_handler) {
-    g_signal_connect_data(web_view, "decide-policy", G_CALLBACK(decide_policy),
-                          new NavigationHandler(description.navigation_handler),
-                          [](gpointer handler, GClosure*) { delete static_cast<NavigationHandler*>(handler); },
-                          GConnectFlags{});
+    g_signal_connect_data(
+        web_view, "decide-policy", G_CALLBACK(decide_policy), new NavigationHandler(description.navigation_handler),
+        [](gpointer handler, GClosure*) { delete static_cast<NavigationHandler*>(handler); }, GConnectFlags{});
   }
   g_signal_connect(web_view, "load-failed", G_CALLBACK(keep_page_on_failure), nullptr);
   return web_view;

@@ -129,9 +129,8 @@ void add_window_operations(OperationTable& table, GtkApplication* application) {
     const char* title = gtk_window_get_title(window);
     return json(title ? title : "");
   });
-  add_on_window(table, application, "window.theme", [](GtkWindow* window) -> CommandResult {
-    return json(theme_of(window));
-  });
+  add_on_window(table, application, "window.theme",
+                [](GtkWindow* window) -> CommandResult { return json(theme_of(window)); });
   add_on_window(table, application, "window.inner_position", read_area(false, position_json));
   add_on_window(table, application, "window.outer_position", read_area(true, position_json));
   add_on_window(table, application, "window.inner_size", read_area(false, size_json));

@@ -19,8 +19,7 @@ void serve_start_page(WebKitURISchemeRequest* request, gpointer) {
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
-  webkit_web_context_register_uri_scheme(webkit_web_context_get_default(), "app", serve_start_page,
-                                         nullptr, nullptr);
+  webkit_web_context_register_uri_scheme(webkit_web_context_get_default(), "app", serve_start_page, nullptr, nullptr);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
   GtkWidget* view = webkit_web_view_new();

@@ -5,10 +5,10 @@
 #include <dlfcn.h>
 #include <gtk/gtk.h>
 
-void gtk_window_set_default_size(GtkWindow *window, gint width, gint height) {
+void gtk_window_set_default_size(GtkWindow* window, gint width, gint height) {
   (void)width;
   (void)height;
-  void (*real)(GtkWindow *, gint, gint);
-  *(void **)&real = dlsym(RTLD_NEXT, "gtk_window_set_default_size"); /* POSIX's own idiom */
+  void (*real)(GtkWindow*, gint, gint);
+  *(void**)&real = dlsym(RTLD_NEXT, "gtk_window_set_default_size"); /* POSIX's own idiom */
   real(window, 1280, 800);
 }

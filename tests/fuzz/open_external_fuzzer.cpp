@@ -27,8 +27,8 @@ void check_event(const std::string& payload) {
 
 void check_command(const json& args) {
   std::vector<std::string> opened;
-  auto result = corvadel::answer_command({"open_external", args, {}},
-                                         [&](std::string_view url) { opened.emplace_back(url); });
+  auto result =
+      corvadel::answer_command({"open_external", args, {}}, [&](std::string_view url) { opened.emplace_back(url); });
   FUZZ_CHECK(result);
   const auto url = args.is_object() ? args.find("url") : args.end();
   if (*result) {

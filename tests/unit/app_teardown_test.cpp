@@ -3,8 +3,8 @@
 // first application's settings answer; a window or web context left behind would
 // go on calling into those settings after they are freed (AddressSanitizer builds
 // report it), and would be seen here as a window left over.
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <cstdint>
 #include <span>
@@ -53,8 +53,7 @@ GApplication* application_of_newest_window(GList* before) {
 void run_busy_application() {
   shell::AppConfig config;
   config.identifier = "com.corvadel.desktop.teardowntest";
-  config.assets = {{"/index.html", {"text/html", bytes_of(kBusyPage)}},
-                   {"/asset", {"text/plain", bytes_of("asset")}}};
+  config.assets = {{"/index.html", {"text/html", bytes_of(kBusyPage)}}, {"/asset", {"text/plain", bytes_of("asset")}}};
   GApplication* running = nullptr;
   guint time_out = 0;
   bool ready = false;
@@ -73,10 +72,13 @@ void run_busy_application() {
                    running = application_of_newest_window(before);
                    g_list_free(before);
                    // A hang would otherwise last until the test's time-out.
-                   time_out = g_timeout_add_seconds(10, [](gpointer application) {
-                     g_application_quit(G_APPLICATION(application));
-                     return G_SOURCE_REMOVE;
-                   }, running);
+                   time_out = g_timeout_add_seconds(
+                       10,
+                       [](gpointer application) {
+                         g_application_quit(G_APPLICATION(application));
+                         return G_SOURCE_REMOVE;
+                       },
+                       running);
                    return created;
                  })
                  .build(config);

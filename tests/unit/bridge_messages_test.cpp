@@ -13,15 +13,9 @@ TEST(BridgeMessages, EnvelopeNeedsAPositiveDecimalIdThenASpace) {
     std::string body;
   };
   const Case cases[] = {
-      {"7 {}", 7, "{}"},
-      {"12 ", 12, ""},
-      {"1 a b", 1, "a b"},
-      {"0 {}", 0, ""},
-      {"-3 {}", 0, ""},
-      {" 3 {}", 0, ""},
-      {"3x {}", 0, ""},
-      {"{}", 0, ""},
-      {"99999999999999999999 {}", 0, ""},
+      {"7 {}", 7, "{}"}, {"12 ", 12, ""},  {"1 a b", 1, "a b"},
+      {"0 {}", 0, ""},   {"-3 {}", 0, ""}, {" 3 {}", 0, ""},
+      {"3x {}", 0, ""},  {"{}", 0, ""},    {"99999999999999999999 {}", 0, ""},
   };
   for (const auto& c : cases) {
     auto envelope = shell::open_envelope(c.text);
@@ -50,7 +44,7 @@ TEST(BridgeMessages, DecodesOnlyObjectsWithANameAndObjectArgs) {
       {R"([1,2])", "the call is not a JSON object"},
       {R"({"name":"x",)", "the call is not a JSON object"},
       {R"({"name":"\ud800"})", "the call is not a JSON object"},  // a lone surrogate
-      {"{\"name\":\"\xff\"}", "the call is not a JSON object"},     // not UTF-8
+      {"{\"name\":\"\xff\"}", "the call is not a JSON object"},   // not UTF-8
       {std::string(200, '[') + std::string(200, ']'), "the call is nested too deeply"},
       {R"({"name":"x","args":{"s":"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\"["}})",
        ""},  // brackets inside strings, and an escaped quote, do not count
@@ -78,7 +72,7 @@ TEST(BridgeMessages, RepliesAndEventsAreAsciiJson) {
   EXPECT_EQ(shell::encode_reply(4, shell::Error{"no \u00e9\n"}), R"({"error":"no \u00e9\n","id":4})");
   EXPECT_EQ(shell::encode_event(2, "open_external", R"({"url":"x"})"),
             R"({"listener":2,"event":"open_external","payload":{"url":"x"}})");
-  EXPECT_EQ(shell::to_json_text(nlohmann::json("a\xff" "b\u2028")), R"("a\ufffdb\u2028")");
+  EXPECT_EQ(shell::to_json_text(nlohmann::json("a\xffz\u2028")), R"("a\ufffdz\u2028")");
 }
 
 }  // namespace

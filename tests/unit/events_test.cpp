@@ -20,7 +20,8 @@ struct Hub {
                              const std::string& payload) { heard.push_back(webview + " " + event + " " + payload); }};
   shell::OperationTable operations;
   Hub() {
-    hub.listen_global("open_external", [this](const std::string& payload) { heard.push_back("app open_external " + payload); });
+    hub.listen_global("open_external",
+                      [this](const std::string& payload) { heard.push_back("app open_external " + payload); });
     shell::add_event_operations(operations, hub);
   }
   shell::CommandResult call(const std::string& name, const json& args, const std::string& label = "main") {
@@ -35,10 +36,14 @@ TEST(Events, EachTargetReachesItsListenersOnly) {
     std::vector<std::string> heard;
   };
   const Case cases[] = {
-      {"event.emit", {{"event", "open_external"}, {"payload", {{"url", "u"}}}},
+      {"event.emit",
+       {{"event", "open_external"}, {"payload", {{"url", "u"}}}},
        {R"(app open_external {"url":"u"})", R"(main open_external {"url":"u"})", R"(other open_external {"url":"u"})"}},
-      {"event.emit", {{"event", "open_external"}}, {"app open_external null", "main open_external null", "other open_external null"}},
-      {"event.emit_to", {{"target", "any"}, {"event", "open_external"}, {"payload", "s"}},
+      {"event.emit",
+       {{"event", "open_external"}},
+       {"app open_external null", "main open_external null", "other open_external null"}},
+      {"event.emit_to",
+       {{"target", "any"}, {"event", "open_external"}, {"payload", "s"}},
        {R"(app open_external "s")", R"(main open_external "s")", R"(other open_external "s")"}},
       {"event.emit_to", {{"target", "app"}, {"event", "open_external"}, {"payload", 1}}, {"app open_external 1"}},
       {"event.emit_to", {{"target", "main"}, {"event", "open_external"}, {"payload", 1}}, {"main open_external 1"}},
@@ -83,7 +88,9 @@ TEST(Events, BadArgumentsNameTheArgumentAndTheOperation) {
       {"event.emit", {{"event", 3}}, "invalid args `event` for command `event.emit`: expected a non-empty string"},
       {"event.emit", {{"event", ""}}, "invalid args `event` for command `event.emit`: expected a non-empty string"},
       {"event.emit_to", {{"event", "e"}}, "invalid args `target` for command `event.emit_to`: missing required key"},
-      {"event.listen", {{"event", nullptr}}, "invalid args `event` for command `event.listen`: expected a non-empty string"},
+      {"event.listen",
+       {{"event", nullptr}},
+       "invalid args `event` for command `event.listen`: expected a non-empty string"},
       {"event.unlisten", {{"id", "1"}}, "invalid args `id` for command `event.unlisten`: expected an integer"},
   };
   for (const auto& c : cases) {
@@ -104,10 +111,10 @@ TEST(Dispatch, OperationsNeedAGrantAndCommandsALocalPage) {
   std::vector<std::string> handled;
   shell::Dispatcher dispatcher(operations, permissions,
                                [&](const shell::CommandCall& call) -> std::optional<shell::CommandResult> {
-    if (call.name != "mine") return std::nullopt;
-    handled.push_back(call.caller.url);
-    return json(nullptr);
-  });
+                                 if (call.name != "mine") return std::nullopt;
+                                 handled.push_back(call.caller.url);
+                                 return json(nullptr);
+                               });
   struct Case {
     std::string name;
     std::string url;

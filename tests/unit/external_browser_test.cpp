@@ -187,9 +187,9 @@ TEST_F(Opener, EachCallStartsItsOwnChildAndLeavesNoZombie) {
   EXPECT_NE(records[0].pid, records[1].pid);
   // Once both have ended, neither may linger as our zombie.
   for (const auto& record : records) {
-    for (auto deadline = std::chrono::steady_clock::now() + 10s;
-         process_state(record.pid) != '\0' && process_state(record.pid) != 'Z' &&
-         std::chrono::steady_clock::now() < deadline;) {
+    for (auto deadline = std::chrono::steady_clock::now() + 10s; process_state(record.pid) != '\0' &&
+                                                                 process_state(record.pid) != 'Z' &&
+                                                                 std::chrono::steady_clock::now() < deadline;) {
       std::this_thread::sleep_for(10ms);
     }
   }

@@ -48,7 +48,8 @@ const Case kCases[] = {
     {"https://www.example.org/{site}", Allow, {}},
 
     // The action URL: the first "url" value, decoded as encodeURIComponent wrote it.
-    {kAction + "?url=https%3A%2F%2Fwww.example.org%2Fa%20b%3Fx%3D1%26y%3D%C3%A9%23frag", Block,
+    {kAction + "?url=https%3A%2F%2Fwww.example.org%2Fa%20b%3Fx%3D1%26y%3D%C3%A9%23frag",
+     Block,
      {"https://www.example.org/a b?x=1&y=\u00e9#frag"}},
     {kAction + "?url=https%3A%2F%2Fa.example%2F&url=https%3A%2F%2Fb.example%2F", Block, {"https://a.example/"}},
     {kAction + "?from=game&url=https%3A%2F%2Fa.example%2F%3Fq%3Da+b", Block, {"https://a.example/?q=a b"}},
@@ -58,13 +59,15 @@ const Case kCases[] = {
     {kAction + "?", Block, {}},
     {kAction, Block, {}},
     // ... whatever its scheme and host, and before every other rule.
-    {"https://checkout.{payment}/x/__shell_action__/open_external?url=https%3A%2F%2Fa.example%2F", Block,
+    {"https://checkout.{payment}/x/__shell_action__/open_external?url=https%3A%2F%2Fa.example%2F",
+     Block,
      {"https://a.example/"}},
     {"app://localhost/__shell_action__/open_external?url=https%3A%2F%2Fa.example%2F", Block, {"https://a.example/"}},
     {"{game}__SHELL_ACTION__/open_external?url=https%3A%2F%2Fa.example%2F", Allow, {}},
 
     // The custom scheme: percent-decoded, '+' kept.
-    {"corvadel-open-external:https%3A%2F%2Fwww.example.org%2Fp%3Fa%3D1%2B2+3%23f", Block,
+    {"corvadel-open-external:https%3A%2F%2Fwww.example.org%2Fp%3Fa%3D1%2B2+3%23f",
+     Block,
      {"https://www.example.org/p?a=1+2+3#f"}},
     {"corvadel-open-external:https://www.example.org/p?q=1#f", Block, {"https://www.example.org/p?q=1#f"}},
     {"CORVADEL-OPEN-EXTERNAL:https%3A%2F%2Fwww.example.org%2F", Block, {"https://www.example.org/"}},
@@ -95,8 +98,7 @@ TEST(NavigationPolicy, DecidesEachTargetAndOpensWhatLeavesTheWindow) {
     const auto parsed = url::parse(target);
     ASSERT_TRUE(parsed);
     std::vector<std::string> opened;
-    const auto decision =
-        corvadel::decide_navigation(*parsed, [&](std::string_view url) { opened.emplace_back(url); });
+    const auto decision = corvadel::decide_navigation(*parsed, [&](std::string_view url) { opened.emplace_back(url); });
     EXPECT_EQ(decision, test.decision);
     std::vector<std::string> expected;
     for (const auto& url : test.opened) expected.push_back(with_settings(url));

@@ -15,14 +15,14 @@ TEST(Permissions, SubdomainPatternMatchesOnlyHttpsSubdomainsOnTheDefaultPort) {
   const PageCase cases[] = {
       {"https://play.corvadel.com/", true},
       {"https://a.b.corvadel.com/deep/path?query=1#fragment", true},
-      {"https://play.corvadel.com:443/", true},  // the default port, dropped by parsing
-      {"HTTPS://PLAY.CorVadel.COM/Game", true},  // scheme and host are lower-cased first
+      {"https://play.corvadel.com:443/", true},      // the default port, dropped by parsing
+      {"HTTPS://PLAY.CorVadel.COM/Game", true},      // scheme and host are lower-cased first
       {"https://\xC3\xA4pfel.corvadel.com/", true},  // IDNA: xn--pfel-koa
       {"https://xn--pfel-koa.corvadel.com/", true},
-      {"https://play\xEF\xBC\x8E" "corvadel\xEF\xBC\x8E" "com/", true},  // full-width dots map to "."
-      {"https://evil.net@play.corvadel.com/", true},  // user info does not change the host
+      {"https://play\uFF0Ecorvadel\uFF0Ecom/", true},   // full-width dots map to "."
+      {"https://evil.net@play.corvadel.com/", true},    // user info does not change the host
       {"https://play.corvadel.com\\@evil.net/", true},  // a backslash ends the host of an https URL
-      {"https://corvadel.com/", false},  // the apex
+      {"https://corvadel.com/", false},                 // the apex
       {"https://evilcorvadel.com/", false},
       {"https://corvadel.com.evil.net/", false},
       {"https://play.corvadel.com.evil.net/", false},
@@ -97,8 +97,8 @@ TEST(Permissions, OperationNeedsAGrantForTheWindowThePageAndTheOperation) {
 
 TEST(Permissions, CommandIsForLocalPagesUnlessAGrantNamesIt) {
   auto permissions = program_like_permissions();
-  permissions.grants.push_back({.window_label = "main", .remote_domains = {"scores.example"},
-                                .operations = {"save_score"}});
+  permissions.grants.push_back(
+      {.window_label = "main", .remote_domains = {"scores.example"}, .operations = {"save_score"}});
   const CheckCase cases[] = {
       {"main", "app://localhost/index.html", "open_external", nullptr},
       {"second", "app://localhost/index.html", "open_external", nullptr},

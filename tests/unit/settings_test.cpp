@@ -43,9 +43,8 @@ TEST(Settings, DescribeTheApplication) {
   EXPECT_EQ(config.description, "Corvadel Solitaire \xE2\x80\x94 native desktop wrapper");
   EXPECT_EQ(config.package_name, "corvadel-desktop");
   EXPECT_TRUE(config.authors.empty());
-  EXPECT_EQ(config.icon_paths, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                                         "icons/128x128@2x.png", "icons/icon.icns",
-                                                         "icons/icon.ico", "icons/icon.png"}));
+  EXPECT_EQ(config.icon_paths, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                                         "icons/icon.icns", "icons/icon.ico", "icons/icon.png"}));
   EXPECT_FALSE(config.content_security_policy);
 }
 

@@ -2,8 +2,8 @@
 // top-level documents only, and the navigation handler is asked for every
 // navigation in every frame and can keep a page where it is.
 #include <gio/gio.h>
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <algorithm>
 #include <string>
@@ -49,10 +49,13 @@ void quit_running_application() {
 
 // Ends a test's event loop that would otherwise hang until the test's time-out.
 void quit_after_30_seconds() {
-  g_timeout_add_seconds(30, [](gpointer) {
-    quit_running_application();
-    return G_SOURCE_REMOVE;
-  }, nullptr);
+  g_timeout_add_seconds(
+      30,
+      [](gpointer) {
+        quit_running_application();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
 }
 
 TEST(WebWindow, ScriptInTopLevelDocumentsOnlyAndHandlerAskedInEveryFrame) {
@@ -65,8 +68,8 @@ TEST(WebWindow, ScriptInTopLevelDocumentsOnlyAndHandlerAskedInEveryFrame) {
   auto handler = [&](const url::Url& target) {
     asked.emplace_back(target.href());
     const bool report = target.pathname() == "/report";
-    if (contains(asked, "app://localhost/report?top=true") &&
-        (contains(asked, "app://localhost/report?frame=false") || contains(asked, "app://localhost/report?frame=true"))) {
+    if (contains(asked, "app://localhost/report?top=true") && (contains(asked, "app://localhost/report?frame=false") ||
+                                                               contains(asked, "app://localhost/report?frame=true"))) {
       quit_running_application();
     }
     return report ? NavigationDecision::Block : NavigationDecision::Allow;
@@ -96,8 +99,7 @@ TEST(WebWindow, EmptyIconMeansNoneAndAClosedWindowFreesItsLabel) {
   int pixbuf_criticals = 0;
   const guint log_handler = g_log_set_handler(
       "GdkPixbuf", G_LOG_LEVEL_CRITICAL,
-      [](const char*, GLogLevelFlags, const char*, gpointer count) { ++*static_cast<int*>(count); },
-      &pixbuf_criticals);
+      [](const char*, GLogLevelFlags, const char*, gpointer count) { ++*static_cast<int*>(count); }, &pixbuf_criticals);
 
   bool had_icon = true;
   shell::Status reopened = shell::Error{"not tried"};
@@ -107,8 +109,8 @@ TEST(WebWindow, EmptyIconMeansNoneAndAClosedWindowFreesItsLabel) {
                    main.label = "main";
                    if (auto failure = handle.create_window(main)) return failure;
                    GApplication* application = running_application();
-                   GtkWindow* window = application ? gtk_application_get_active_window(GTK_APPLICATION(application))
-                                                   : nullptr;
+                   GtkWindow* window =
+                       application ? gtk_application_get_active_window(GTK_APPLICATION(application)) : nullptr;
                    if (!window) return shell::Status{shell::Error{"no window"}};
                    had_icon = gtk_window_get_icon(window) != nullptr;
                    gtk_widget_destroy(GTK_WIDGET(window));

@@ -35,18 +35,21 @@ struct Pending {
 // Runs `check` once the test's window shows its web view at its full size, then
 // ends the application; after 30 s it ends it anyway.
 void when_window_shown(GtkApplication* application, std::function<void(GtkApplication*)> check) {
-  g_timeout_add(100, [](gpointer data) -> gboolean {
-    auto* pending = static_cast<Pending*>(data);
-    GtkWindow* window = test_window();
-    GtkWidget* content = window ? gtk_bin_get_child(GTK_BIN(window)) : nullptr;
-    const bool shown = content && gtk_widget_get_mapped(GTK_WIDGET(window)) &&
-                       gtk_widget_get_allocated_width(content) == 640;
-    if (!shown && g_get_monotonic_time() - pending->started < 30 * G_USEC_PER_SEC) return G_SOURCE_CONTINUE;
-    if (shown) pending->check(pending->application);
-    g_application_quit(G_APPLICATION(pending->application));
-    delete pending;
-    return G_SOURCE_REMOVE;
-  }, new Pending{application, std::move(check)});
+  g_timeout_add(
+      100,
+      [](gpointer data) -> gboolean {
+        auto* pending = static_cast<Pending*>(data);
+        GtkWindow* window = test_window();
+        GtkWidget* content = window ? gtk_bin_get_child(GTK_BIN(window)) : nullptr;
+        const bool shown =
+            content && gtk_widget_get_mapped(GTK_WIDGET(window)) && gtk_widget_get_allocated_width(content) == 640;
+        if (!shown && g_get_monotonic_time() - pending->started < 30 * G_USEC_PER_SEC) return G_SOURCE_CONTINUE;
+        if (shown) pending->check(pending->application);
+        g_application_quit(G_APPLICATION(pending->application));
+        delete pending;
+        return G_SOURCE_REMOVE;
+      },
+      new Pending{application, std::move(check)});
 }
 
 TEST(WindowOperations, ReadTheCallersWindowOrTheOneNamed) {

@@ -26,8 +26,8 @@ struct Tally {
   int failed = 0;
   int known = 0;
   void print(const std::string& file) const {
-    std::cout << "[ conformance ] " << file << ": " << passed + failed + known << " cases, "
-              << passed << " pass, " << failed << " fail, " << known << " known differences\n";
+    std::cout << "[ conformance ] " << file << ": " << passed + failed + known << " cases, " << passed << " pass, "
+              << failed << " fail, " << known << " known differences\n";
   }
 };
 
@@ -51,11 +51,16 @@ void record(Tally& tally, const std::string& input, const std::string& problem) 
 // that the href parses to itself.
 std::string compare_components(const json& expected, const url::Url& u) {
   const std::pair<const char*, std::string> actual[] = {
-      {"href", std::string(u.href())},         {"protocol", std::string(u.protocol())},
-      {"username", std::string(u.username())}, {"password", std::string(u.password())},
-      {"host", std::string(u.host())},         {"hostname", std::string(u.hostname())},
-      {"port", std::string(u.port())},         {"pathname", std::string(u.pathname())},
-      {"search", std::string(u.search())},     {"hash", std::string(u.hash())},
+      {"href", std::string(u.href())},
+      {"protocol", std::string(u.protocol())},
+      {"username", std::string(u.username())},
+      {"password", std::string(u.password())},
+      {"host", std::string(u.host())},
+      {"hostname", std::string(u.hostname())},
+      {"port", std::string(u.port())},
+      {"pathname", std::string(u.pathname())},
+      {"search", std::string(u.search())},
+      {"hash", std::string(u.hash())},
       {"origin", u.origin()},
   };
   std::string problem;
@@ -139,8 +144,8 @@ TEST(UrlConformance, UpstreamPercentEncoding) {
     if (!parsed)
       problem = "failed";
     else if (parsed->search() != "?" + output || parsed->hash() != "#" + output)
-      problem = "search " + as_json(std::string(parsed->search())) + ", hash " +
-                as_json(std::string(parsed->hash())) + " instead of " + as_json(output);
+      problem = "search " + as_json(std::string(parsed->search())) + ", hash " + as_json(std::string(parsed->hash())) +
+                " instead of " + as_json(output);
     record(tally, input, problem);
   }
   tally.print("wpt/percent-encoding.json");

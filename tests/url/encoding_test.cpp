@@ -17,14 +17,14 @@ const std::string fffd = "\xEF\xBF\xBD";
 
 TEST(PercentDecode, DecodesOnlyWellFormedEscapes) {
   const std::pair<std::string, std::string> cases[] = {
-      {"a%20b+c", "a b+c"},             // '+' is not a space here
-      {"%41%4a%4A", "AJJ"},             // either case of hex digit
-      {"%", "%"},                       // too short to be an escape
+      {"a%20b+c", "a b+c"},  // '+' is not a space here
+      {"%41%4a%4A", "AJJ"},  // either case of hex digit
+      {"%", "%"},            // too short to be an escape
       {"%4", "%4"},
       {"x%4", "x%4"},
-      {"%zz%4g", "%zz%4g"},             // not hex
-      {"%%41", "%A"},                   // the first '%' stays, the second escapes
-      {"%FF%00", "\xFF\0"s},            // any byte, NUL too, UTF-8 or not
+      {"%zz%4g", "%zz%4g"},   // not hex
+      {"%%41", "%A"},         // the first '%' stays, the second escapes
+      {"%FF%00", "\xFF\0"s},  // any byte, NUL too, UTF-8 or not
       {"%E2%80%A0", "\xE2\x80\xA0"},
   };
   for (const auto& [input, expected] : cases) EXPECT_EQ(url::percent_decode(input), expected) << input;
@@ -34,16 +34,16 @@ TEST(Utf8DecodeLossy, ReplacesEachMaximalInvalidSubpart) {
   const std::pair<std::string, std::string> cases[] = {
       {"plain", "plain"},
       {"\xC3\xA9\xF0\x9F\x98\x80", "\xC3\xA9\xF0\x9F\x98\x80"},  // valid two- and four-byte forms
-      {"a\xFF" "b", "a" + fffd + "b"},
-      {"a\xC3", "a" + fffd},                                    // truncated at the end
-      {"\xE2\x80x", fffd + "x"},                                // truncated: one replacement
+      {"a\xFFz", "a" + fffd + "z"},
+      {"a\xC3", "a" + fffd},      // truncated at the end
+      {"\xE2\x80x", fffd + "x"},  // truncated: one replacement
       {"\xF0\x9F\x98", fffd},
-      {"\xED\xA0\x80", fffd + fffd + fffd},                     // a surrogate
-      {"\xC0\xAF", fffd + fffd},                                // overlong
-      {"\xE0\x80\xAF", fffd + fffd + fffd},                     // overlong three-byte form
-      {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},          // above U+10FFFF
-      {"\x80\x80", fffd + fffd},                                // lone continuation bytes
-      {"\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},                       // a BOM is kept
+      {"\xED\xA0\x80", fffd + fffd + fffd},             // a surrogate
+      {"\xC0\xAF", fffd + fffd},                        // overlong
+      {"\xE0\x80\xAF", fffd + fffd + fffd},             // overlong three-byte form
+      {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // above U+10FFFF
+      {"\x80\x80", fffd + fffd},                        // lone continuation bytes
+      {"\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},               // a BOM is kept
   };
   for (const auto& [input, expected] : cases) EXPECT_EQ(url::utf8_decode_lossy(input), expected) << input;
 }
@@ -72,10 +72,10 @@ TEST(FormUrlencoded, SplitsDecodesAndRepairs) {
   const std::pair<std::string, Pairs> cases[] = {
       {"a=1&b=x+y%21&c", {{"a", "1"}, {"b", "x y!"}, {"c", ""}}},
       {"", {}},
-      {"&&", {}},                                  // empty pieces are skipped
+      {"&&", {}},  // empty pieces are skipped
       {"=&=x&", {{"", ""}, {"", "x"}}},
-      {"a=b=c", {{"a", "b=c"}}},                   // only the first '=' splits
-      {"a%2Bb=c%26d%3D", {{"a+b", "c&d="}}},       // escapes decode after splitting
+      {"a=b=c", {{"a", "b=c"}}},              // only the first '=' splits
+      {"a%2Bb=c%26d%3D", {{"a+b", "c&d="}}},  // escapes decode after splitting
       {"+%20+=", {{"   ", ""}}},
       {"%zz=%F0%9F%98%80%FF", {{"%zz", "\xF0\x9F\x98\x80" + fffd}}},
       {"q=%E2%80", {{"q", fffd}}},

@@ -135,7 +135,7 @@ TEST(Parse, MegabyteInputs) {
 TEST(Parse, LongDomainsConvertLikeTheirLabels) {
   std::string domain, expected;
   for (int i = 0; i < 400; ++i) {
-    domain += "B\xC3\xBC" "cher.";
+    domain += "B\u00FCcher.";
     expected += "xn--bcher-kva.";
   }
   auto u = parse_exact("https://" + domain + "de/");

@@ -83,8 +83,10 @@ inline void append_escape(std::string& out, unsigned char byte) {
 
 // Appends `byte`, percent-encoded ("%2F", upper-case hex) if it is in `set`.
 inline void append_encoded(std::string& out, unsigned char byte, const ByteClass& set) {
-  if (set.contains(byte)) append_escape(out, byte);
-  else out.push_back(static_cast<char>(byte));
+  if (set.contains(byte))
+    append_escape(out, byte);
+  else
+    out.push_back(static_cast<char>(byte));
 }
 
 // The same for each byte of `bytes`, copying runs that need no encoding at once.

@@ -30,8 +30,10 @@ void BM_ParseSerialize(benchmark::State& state) {
     rejected = 0;
     for (const auto& s : corpus) {
       auto u = url::parse(s);
-      if (u) benchmark::DoNotOptimize(u->href().data());
-      else ++rejected;
+      if (u)
+        benchmark::DoNotOptimize(u->href().data());
+      else
+        ++rejected;
     }
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * corpus.size()));
@@ -54,16 +56,18 @@ void run_large(benchmark::State& state, Shape shape) {
   const std::string input = shape(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     auto u = url::parse(input);
-    if (!u) state.SkipWithError("the input did not parse");
-    else benchmark::DoNotOptimize(u->href().data());
+    if (!u)
+      state.SkipWithError("the input did not parse");
+    else
+      benchmark::DoNotOptimize(u->href().data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
 }
 
-#define LARGE_INPUT(name, expression)                                              \
-  void BM_Large_##name(benchmark::State& state) {                                  \
-    run_large(state, [](std::size_t n) -> std::string { return expression; });      \
-  }                                                                                \
+#define LARGE_INPUT(name, expression)                                          \
+  void BM_Large_##name(benchmark::State& state) {                              \
+    run_large(state, [](std::size_t n) -> std::string { return expression; }); \
+  }                                                                            \
   BENCHMARK(BM_Large_##name)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond)
 
 LARGE_INPUT(path, "https://x/" + std::string(n, 'a'));
@@ -72,7 +76,7 @@ LARGE_INPUT(invalid_utf8, "https://x/" + std::string(n, '\xFF'));
 LARGE_INPUT(dot_segments, "https://x/" + repeated("a/../", n));
 LARGE_INPUT(userinfo_ats, "https://" + repeated("u@", n) + "h/");
 LARGE_INPUT(ascii_host, "https://" + repeated("abc.", n) + "com/");
-LARGE_INPUT(idna_host, "https://" + repeated("b\xC3\xBC" "cher.", n) + "de/");
+LARGE_INPUT(idna_host, "https://" + repeated("b\u00FCcher.", n) + "de/");
 LARGE_INPUT(opaque_path, "data:text/plain," + repeated("x y", n));
 
 }  // namespace
