@@ -10,7 +10,7 @@ BUILD_PACKAGES := cmake g++ make pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev \
   nlohmann-json3-dev libicu-dev libgtest-dev libbenchmark-dev
 RUN_PACKAGES := xvfb xauth libgl1-mesa-dri fonts-dejavu-core glib-networking ca-certificates
 TEST_PACKAGES := python3 openssl iproute2 util-linux x11-utils xdotool imagemagick xdg-utils \
-  dbus-daemon desktop-file-utils appstream xclip openbox
+  dbus-daemon desktop-file-utils appstream xclip openbox clang-format-14
 BENCH_PACKAGES := surf
 # Building the Debian package (dpkg-shlibdeps), checking it, and what it depends on.
 PACKAGE_PACKAGES := dpkg-dev lintian xdg-utils
@@ -31,7 +31,7 @@ install_missing = missing=$$(for p in $(1); do \
     DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -q --no-install-recommends $$missing; \
   fi
 
-.PHONY: deps build run test test-asan package bench fuzz icons clean
+.PHONY: deps build run test test-asan format package bench fuzz icons clean
 
 deps:
 	@$(call install_missing,$(ALL_PACKAGES))
@@ -56,6 +56,10 @@ test-asan: deps
 	@cmake --build --preset asan -j 2
 	@ctest --preset asan
 	@$(call show_skips,build-asan)
+
+format:
+	@$(call install_missing,clang-format-14)
+	@tests/format/run --fix
 
 # The Debian package, in $(BUILD_DIR)/.
 package: build
