@@ -2,6 +2,10 @@
 
 #include <string>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "shell/gtk/crash_recovery.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/menu.h"
@@ -41,10 +45,21 @@ WebKitUserContentManager* make_content_manager(const WindowDescription& descript
   return manager;
 }
 
+// The engine leaks a small cycle of its own objects for each web view that is
+// destroyed before exit. Only engine code runs while the view is made, so the
+// sanitizer build leaves what is allocated then out of its leak report; no
+// suppression could name those objects without also covering our callbacks.
+GtkWidget* new_web_view(WebKitWebContext* context, WebKitUserContentManager* content) {
+#ifdef __SANITIZE_ADDRESS__
+  __lsan::ScopedDisabler engine_allocations;
+#endif
+  return GTK_WIDGET(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
+}
+
 GtkWidget* make_web_view(WebKitWebContext* context, const WindowDescription& description, const PageBridge& bridge) {
   GObjectPtr<WebKitUserContentManager> content(make_content_manager(description));
-  GtkWidget* web_view = GTK_WIDGET(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(), nullptr));
+  GtkWidget* web_view = new_web_view(context, content.get());
   install_page_bridge(WEBKIT_WEB_VIEW(web_view), content.get(), description.label, bridge);
   if (description.navigation_handler) {
     g_signal_connect_data(
