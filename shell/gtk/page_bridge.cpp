@@ -10,13 +10,15 @@ constexpr const char* kHandler = "shellBridge";
 
 // The isolated world's half: forwards the page's calls with the document's
 // real location, and hands answers and events back. The two worlds share only
-// DOM events, whose string details cross between them.
+// DOM events, whose string details cross between them. A call goes to native
+// code as "<location>\n<call>": a serialized URL never holds a line feed, and
+// the engine hands over one string more cheaply than an object.
 constexpr std::string_view kIsolatedScript = R"JS((() => {
   const handler = window.webkit.messageHandlers.shellBridge;
   const answer = (text) => document.dispatchEvent(new CustomEvent("shell-bridge:answer", {detail: text}));
   document.addEventListener("shell-bridge:call", (event) => {
     if (typeof event.detail !== "string") return;
-    handler.postMessage({url: location.href, call: event.detail}).then(answer, () => {});
+    handler.postMessage(location.href + "\n" + event.detail).then(answer, () => {});
   });
   window.shellBridgeDeliver = answer;
 })();
@@ -63,24 +65,16 @@ struct Connection {
   PageBridge bridge;
 };
 
-std::string string_property(JSCValue* object, const char* name) {
-  JSCValue* value = jsc_value_object_get_property(object, name);
-  std::string text;
-  if (jsc_value_is_string(value)) {
-    g_autofree char* utf8 = jsc_value_to_string(value);
-    text = utf8;
-  }
-  g_object_unref(value);
-  return text;
-}
-
 gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   const auto& connection = *static_cast<Connection*>(data);
-  if (!jsc_value_is_object(message)) return FALSE;
-  const std::string call = string_property(message, "call");
-  auto envelope = open_envelope(call);
+  if (!jsc_value_is_string(message)) return FALSE;
+  g_autofree char* text = jsc_value_to_string(message);
+  const std::string_view posted(text);
+  const auto newline = posted.find('\n');
+  if (newline == std::string_view::npos) return FALSE;
+  auto envelope = open_envelope(posted.substr(newline + 1));
   if (!envelope) return FALSE;  // nobody to answer: the page's own script always sends an id
-  Caller caller{connection.label, connection.label, string_property(message, "url")};
+  Caller caller{connection.label, connection.label, std::string(posted.substr(0, newline))};
   auto request = decode_request(envelope->body);
   const CommandResult result =
       request ? connection.bridge.dispatcher->call(*request, caller) : CommandResult(request.error());

@@ -64,10 +64,11 @@ def executable_name(pid):
         return ""
 
 
-def pss_kib(pid):
+def pss_kib(pid, field="Pss"):
+    """A field of the process's smaps_rollup: Pss, or a part of it such as Pss_Anon."""
     try:
         for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
-            if line.startswith("Pss:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1])
     except OSError:
         pass

@@ -1,0 +1,58 @@
+// The shell's side of the bridge round-trip benchmark: the shell's application
+// with one window on the benchmark page and the commands it calls. "ping" is
+// the trivial command being timed: it answers null at once.
+#include <gio/gio.h>
+
+#include <cstdio>
+#include <string>
+
+#include "shell/app.h"
+#include "driver.h"
+
+namespace {
+
+std::optional<shell::CommandResult> handle(const shell::CommandCall& call) {
+  if (call.name == "ping") return shell::CommandResult(nlohmann::json(nullptr));
+  if (call.name == "mark") {
+    bench::mark(call.args.value("phase", ""));
+    return shell::CommandResult(nlohmann::json(nullptr));
+  }
+  if (call.name == "report") {
+    bench::report(call.args.dump());
+    g_application_quit(g_application_get_default());
+    return shell::CommandResult(nlohmann::json(nullptr));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s PAGE.html\n", argv[0]);
+    return 2;
+  }
+  const std::string page = bench::read_file(argv[1]);
+  shell::AppConfig config;
+  config.identifier = "com.corvadel.desktop.bridgebench";
+  config.page_bridge_global = "__BENCH_SHELL__";
+  config.assets = {{"/index.html", {"text/html", {reinterpret_cast<const std::uint8_t*>(page.data()), page.size()}}}};
+
+  auto app = shell::AppBuilder{}
+                 .command_handler(handle)
+                 .setup([](shell::AppHandle& handle) {
+                   shell::WindowDescription description;
+                   description.label = "main";
+                   return handle.create_window(description);
+                 })
+                 .build(config);
+  if (!app) {
+    std::fprintf(stderr, "%s\n", app.error().message.c_str());
+    return 1;
+  }
+  if (auto failure = (*app)->run()) {
+    std::fprintf(stderr, "%s\n", failure->error.message.c_str());
+    return 1;
+  }
+  return 0;
+}
