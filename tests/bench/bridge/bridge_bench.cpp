@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/app.h"
 #include "driver.h"
+#include "shell/app.h"
 
 namespace {
 
