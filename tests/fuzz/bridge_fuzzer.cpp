@@ -1,11 +1,12 @@
 // The bridge's handling of what a page posts, from the text to the answer:
 // each line of the input is a call "<id> <json>", opened, decoded and routed
-// through the shell's event operations and the program's command handler, as
-// a local page and as a web page would send it. Nothing crashes; every call
-// with an id gets one JSON answer naming it; every event reaches page
-// listeners as JSON; web pages never reach the program's commands; and only
-// an `open_external` command from a local page or an `open_external` event for
-// the application opens anything.
+// through the permissions, the shell's event operations and the program's
+// command handler, with the program's grant, as a local page, a page of the
+// granted domain and a page elsewhere would send it. Nothing crashes; every
+// call with an id gets one JSON answer naming it; every event reaches page
+// listeners as JSON; only local pages reach the program's commands; a page
+// elsewhere gets only refusals; and only an `open_external` command from a
+// local page or an `open_external` event for the application opens anything.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,8 +20,10 @@
 
 #include "fuzz_check.h"
 #include "shell/bridge_messages.h"
+#include "shell/default_operations.h"
 #include "shell/dispatch.h"
 #include "shell/events.h"
+#include "shell/permissions.h"
 #include "src/link_routing.h"
 
 namespace {
@@ -37,17 +40,27 @@ void check_delivery(std::int64_t listener, const std::string& event, const std::
   FUZZ_CHECK(message.value("event", json()) == event);
 }
 
+// The program's grant, with a domain of its own.
+const shell::PagePermissions& permissions() {
+  static const shell::PagePermissions granted{.grants = {{.window_label = "main",
+                                                          .local_pages = true,
+                                                          .remote_domains = {"example.org"},
+                                                          .operations = shell::default_operations()}}};
+  return granted;
+}
+
 // One page's bridge: the shell's event operations (native listeners run at
 // once here instead of on the worker) and the program's commands.
 class Bridge {
  public:
-  explicit Bridge(std::string page_url)
+  Bridge(std::string page_url, bool granted)
       : caller_{"main", "main", std::move(page_url)},
+        granted_(granted),
         events_([](std::function<void()> work) { work(); },
                 [](const std::string&, std::int64_t listener, const std::string& event, const std::string& payload) {
                   check_delivery(listener, event, payload);
                 }),
-        dispatcher_(operations_, [this](const shell::CommandCall& call) {
+        dispatcher_(operations_, permissions(), [this](const shell::CommandCall& call) {
           ++commands_;
           return corvadel::answer_command(call, [this](std::string_view url) { opened_.emplace_back(url); });
         }) {
@@ -71,6 +84,7 @@ class Bridge {
     FUZZ_CHECK(reply.contains("value") != reply.contains("error"));
     if (request) FUZZ_CHECK(request->args.is_object());
     FUZZ_CHECK(is_local() || commands_ == commands);
+    FUZZ_CHECK(granted_ || !result);
     if (opened_.size() != opened) {
       FUZZ_CHECK(opened_.size() == opened + 1 && request);
       FUZZ_CHECK(may_open(*request, opened_.back()));
@@ -81,6 +95,7 @@ class Bridge {
   bool may_open(const shell::Request& request, const std::string& url) const {
     const json& args = request.args;
     if (request.name == "open_external") return is_local() && args.value("url", json()) == url;
+    if (!granted_) return false;
     const json target = args.value("target", json());
     const bool for_the_app =
         request.name == "event.emit" || (request.name == "event.emit_to" && (target == "any" || target == "app"));
@@ -90,6 +105,7 @@ class Bridge {
   }
 
   shell::Caller caller_;
+  bool granted_;
   shell::OperationTable operations_;
   shell::EventHub events_;
   shell::Dispatcher dispatcher_;
@@ -101,8 +117,9 @@ class Bridge {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  Bridge local("app://localhost/index.html");
-  Bridge web("https://play.example.org/");
+  Bridge local("app://localhost/index.html", true);
+  Bridge game("https://play.example.org/table?seat=1", true);
+  Bridge elsewhere("https://example.org.elsewhere.test/", false);
   std::size_t start = 0;
   while (start <= input.size()) {
     const std::size_t end = std::min(input.find('\n', start), input.size());
@@ -112,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!envelope) continue;  // the bridge cannot answer a call without an id, and drops it
     FUZZ_CHECK(envelope->id > 0 && line.ends_with(envelope->body));
     local.call(*envelope);
-    web.call(*envelope);
+    game.call(*envelope);
+    elsewhere.call(*envelope);
   }
   return 0;
 }
