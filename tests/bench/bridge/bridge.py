@@ -123,8 +123,10 @@ def measure(paths, scratch):
             turns.append(program)
     for program in programs:  # both at "after": they settle side by side, idle
         program.go()
+    # Both are measured before either ends: the libraries they share count half in each.
     for program in programs:
         program.expect("settled")
+    for program in programs:
         program.go()
         program.expect(None)
         program.finish()
