@@ -114,8 +114,9 @@ void install_page_bridge(WebKitWebView* web_view, WebKitUserContentManager* cont
   g_signal_connect_data(web_view, "load-changed", G_CALLBACK(on_load_changed), new Connection{label, bridge},
                         delete_connection, GConnectFlags{});
   add_script(content, kIsolatedScript, kWorld);
+  constexpr std::string_view kPlaceholder = "GLOBAL_NAME";
   std::string page_script(kPageScript);
-  page_script.replace(page_script.find("GLOBAL_NAME"), 11, to_json_text(bridge.global_name));
+  page_script.replace(page_script.find(kPlaceholder), kPlaceholder.size(), to_json_text(bridge.global_name));
   add_script(content, page_script, nullptr);
 }
 
