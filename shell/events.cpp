@@ -1,6 +1,7 @@
 #include "shell/events.h"
 
 #include "shell/bridge_messages.h"
+#include "shell/operation_args.h"
 
 namespace shell {
 
@@ -33,13 +34,12 @@ void EventHub::forget_page(const std::string& webview) {
 
 namespace {
 
-Result<std::string> string_argument(const nlohmann::json& args, const char* operation, const char* name) {
-  auto value = args.find(name);
-  if (value == args.end()) return argument_error(operation, name, "missing required key");
-  if (!value->is_string() || value->get_ref<const std::string&>().empty()) {
-    return argument_error(operation, name, "expected a non-empty string");
-  }
-  return value->get<std::string>();
+// Event names and targets: strings as the other operations read them, and never empty.
+Result<std::string> non_empty_string_argument(const nlohmann::json& args, const char* operation, const char* name) {
+  if (!args.contains(name)) return argument_error(operation, name, "missing required key");
+  auto value = string_argument(args, operation, name);
+  if (!value || value->empty()) return argument_error(operation, name, "expected a non-empty string");
+  return value;
 }
 
 std::string payload_of(const nlohmann::json& args) {
@@ -51,21 +51,21 @@ std::string payload_of(const nlohmann::json& args) {
 
 void add_event_operations(OperationTable& table, EventHub& hub) {
   table.add("event.emit", [&hub](const nlohmann::json& args, const Caller&) -> CommandResult {
-    auto event = string_argument(args, "event.emit", "event");
+    auto event = non_empty_string_argument(args, "event.emit", "event");
     if (!event) return event.error();
     hub.emit(*event, payload_of(args), std::nullopt);
     return nlohmann::json(nullptr);
   });
   table.add("event.emit_to", [&hub](const nlohmann::json& args, const Caller&) -> CommandResult {
-    auto target = string_argument(args, "event.emit_to", "target");
+    auto target = non_empty_string_argument(args, "event.emit_to", "target");
     if (!target) return target.error();
-    auto event = string_argument(args, "event.emit_to", "event");
+    auto event = non_empty_string_argument(args, "event.emit_to", "event");
     if (!event) return event.error();
     hub.emit(*event, payload_of(args), *target);
     return nlohmann::json(nullptr);
   });
   table.add("event.listen", [&hub](const nlohmann::json& args, const Caller& caller) -> CommandResult {
-    auto event = string_argument(args, "event.listen", "event");
+    auto event = non_empty_string_argument(args, "event.listen", "event");
     if (!event) return event.error();
     return nlohmann::json(hub.listen_page(caller.webview_label, *event));
   });
