@@ -58,6 +58,16 @@ void quit_after_30_seconds() {
       nullptr);
 }
 
+// Opens the test's window "main", which asks `handler` about every navigation.
+shell::Status open_window(shell::AppHandle& handle, shell::NavigationHandler handler, std::string script = "") {
+  shell::WindowDescription description;
+  description.label = "main";
+  description.initialization_script = std::move(script);
+  description.navigation_handler = std::move(handler);
+  quit_after_30_seconds();
+  return handle.create_window(description);
+}
+
 TEST(WebWindow, ScriptInTopLevelDocumentsOnlyAndHandlerAskedInEveryFrame) {
   shell::AppConfig config;
   config.identifier = "com.corvadel.desktop.windowtest";
@@ -74,16 +84,10 @@ TEST(WebWindow, ScriptInTopLevelDocumentsOnlyAndHandlerAskedInEveryFrame) {
     }
     return report ? NavigationDecision::Block : NavigationDecision::Allow;
   };
-  auto app = shell::AppBuilder{}
-                 .setup([&](shell::AppHandle& handle) {
-                   shell::WindowDescription description;
-                   description.label = "main";
-                   description.initialization_script = "window.injected = true;";
-                   description.navigation_handler = handler;
-                   quit_after_30_seconds();
-                   return handle.create_window(description);
-                 })
-                 .build(config);
+  auto app =
+      shell::AppBuilder{}
+          .setup([&](shell::AppHandle& handle) { return open_window(handle, handler, "window.injected = true;"); })
+          .build(config);
   ASSERT_TRUE(app) << app.error().message;
   EXPECT_FALSE((*app)->run());
 
@@ -161,13 +165,7 @@ TEST(WebWindow, BridgeAnswersPageCallsAndNamesTheRealCaller) {
                    callers.push_back(call.caller.window_label + " " + call.caller.url);
                    return shell::CommandResult(call.args);
                  })
-                 .setup([&](shell::AppHandle& handle) {
-                   shell::WindowDescription description;
-                   description.label = "main";
-                   description.navigation_handler = handler;
-                   quit_after_30_seconds();
-                   return handle.create_window(description);
-                 })
+                 .setup([&](shell::AppHandle& handle) { return open_window(handle, handler); })
                  .build(config);
   ASSERT_TRUE(app) << app.error().message;
   EXPECT_FALSE((*app)->run());
