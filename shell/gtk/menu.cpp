@@ -29,6 +29,7 @@ constexpr const char* kBoundAccels[][3] = {
     {"win.close", "<Control>w", nullptr},
     {"win.fullscreen", "F11", "<Control><Super>f"},
     {"win.minimize", "<Control>m", nullptr},
+    {"win.reload", "<Control>r", "F5"},
 };
 
 GMenu* make_submenu(std::initializer_list<MenuItem> items) {
@@ -74,7 +75,10 @@ GMenu* make_menu_bar(const std::string& name) {
                                {"Copy", "win.copy", "<Control>c"},
                                {"Paste", "win.paste", "<Control>v"},
                                {"Select All", "win.select-all", "<Control>a"}}));
-  append_submenu(bar, "View", make_submenu({{"Toggle Full Screen", "win.fullscreen", "F11"}}));
+  append_submenu(bar, "View",
+                 make_submenu({{"Reload", "win.reload", "<Control>r"},
+                               {nullptr, nullptr, nullptr},
+                               {"Toggle Full Screen", "win.fullscreen", "F11"}}));
   append_submenu(bar, "Window",
                  make_submenu({{"Minimize", "win.minimize", "<Control>m"},
                                {"Zoom", "win.zoom", nullptr},
@@ -121,6 +125,19 @@ void toggle_fullscreen(GSimpleAction*, GVariant*, gpointer window) {
   }
 }
 
+// A notice (offline, crashed) or a blank view is left for the start page, which
+// tries the game afresh; any other page is simply loaded again.
+void reload(GSimpleAction*, GVariant*, gpointer window) {
+  auto* web_view = WEBKIT_WEB_VIEW(g_object_get_data(G_OBJECT(window), "shell-web-view"));
+  const char* start_uri = static_cast<const char*>(g_object_get_data(G_OBJECT(window), "shell-start-uri"));
+  const char* shown = webkit_web_view_get_uri(web_view);
+  if (!shown || !*shown || g_str_equal(shown, "about:blank") || g_str_equal(shown, start_uri)) {
+    webkit_web_view_load_uri(web_view, start_uri);
+  } else {
+    webkit_web_view_reload(web_view);
+  }
+}
+
 // Each editing action carries the engine's command name as its target.
 void run_editing_command(GSimpleAction* action, GVariant*, gpointer window) {
   auto* web_view = WEBKIT_WEB_VIEW(g_object_get_data(G_OBJECT(window), "shell-web-view"));
@@ -152,13 +169,15 @@ void install_default_menu(GtkApplication* application, const AppConfig& config) 
   }
 }
 
-void add_window_actions(GtkApplicationWindow* window, GtkWidget* web_view) {
+void add_window_actions(GtkApplicationWindow* window, GtkWidget* web_view, const std::string& start_uri) {
   g_object_set_data(G_OBJECT(window), "shell-web-view", web_view);
+  g_object_set_data_full(G_OBJECT(window), "shell-start-uri", g_strdup(start_uri.c_str()), g_free);
   const GActionEntry entries[] = {
       {"close", close_window, nullptr, nullptr, nullptr, {}},
       {"minimize", minimize, nullptr, nullptr, nullptr, {}},
       {"zoom", toggle_maximized, nullptr, nullptr, nullptr, {}},
       {"fullscreen", toggle_fullscreen, nullptr, nullptr, nullptr, {}},
+      {"reload", reload, nullptr, nullptr, nullptr, {}},
   };
   g_action_map_add_action_entries(G_ACTION_MAP(window), entries, G_N_ELEMENTS(entries), window);
   for (const auto& [name, command] : kEditingCommands) {

@@ -129,8 +129,9 @@ Result<WebWindow> create_web_window(GtkApplication* application, WebKitWebContex
   gtk_window_set_default_size(GTK_WINDOW(window), description.inner_size.width,
                               description.inner_size.height + menu_bar_height);
 
-  add_window_actions(GTK_APPLICATION_WINDOW(window), web_view);
-  restart_after_crash(WEBKIT_WEB_VIEW(web_view), local_url(description.start_path), description.crash_notice_html);
+  const std::string start_uri = local_url(description.start_path);
+  add_window_actions(GTK_APPLICATION_WINDOW(window), web_view, start_uri);
+  restart_after_crash(WEBKIT_WEB_VIEW(web_view), start_uri, description.crash_notice_html);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view), std::string(target->href()).c_str());
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(web_view);
