@@ -2,10 +2,14 @@
 inside a user namespace of their own, and where the system refuses one, the tests are
 skipped with a line saying why, never failed.
 
-Each case runs test_start.py from a copy of the bed, the program and its settings that
-anyone may read, as a throwaway user made for it (needs root) or, without root, as us.
+Each case runs end-to-end tests from a copy of the bed, the program and its settings that
+anyone may read, as a throwaway user made for it (needs root) or, without root, as us:
+test_start.py, and every test that switches ids or relies on root, which says so with
+ALSO_AS_ORDINARY_USER = True, since CI, running as root, would not see them fail for an
+ordinary user.
 """
 
+import importlib
 import os
 import pwd
 import shutil
@@ -59,10 +63,10 @@ class OrdinaryUser(unittest.TestCase):
         return subprocess.run([*as_user, *command], env=environment, capture_output=True, text=True,
                               timeout=timeout)
 
-    def run_start_test(self, fake_bin=None):
-        return self.run_as_user(sys.executable, self.folder / "e2e" / "test_start.py",
+    def run_test(self, name, fake_bin=None):
+        return self.run_as_user(sys.executable, self.folder / "e2e" / f"{name}.py",
                                 "--program", self.folder / "program", "--settings", self.folder / "settings.json",
-                                "--artifacts", self.artifacts, fake_bin=fake_bin, timeout=240)
+                                "--artifacts", self.artifacts / name, fake_bin=fake_bin, timeout=240)
 
     def test_runs_in_a_user_namespace(self):
         if not self.user:
@@ -70,11 +74,13 @@ class OrdinaryUser(unittest.TestCase):
         allowed = self.run_as_user("unshare", "--map-root-user", "--net", "true")
         if allowed.returncode != 0:
             self.skipTest(f"this system refuses user namespaces to ordinary users: {allowed.stderr.strip()}")
-        result = self.run_start_test()
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        logs = list(self.artifacts.rglob("program-*.log"))
-        self.assertTrue(logs)
-        self.assertEqual({log.stat().st_uid for log in logs}, {self.user[0]}, "ran as the ordinary user")
+        for name in tests_for_ordinary_users():
+            with self.subTest(test=name):
+                result = self.run_test(name)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                logs = list((self.artifacts / name).rglob("program-*.log"))
+                self.assertTrue(logs)
+                self.assertEqual({log.stat().st_uid for log in logs}, {self.user[0]}, "ran as the ordinary user")
 
     def test_a_refused_namespace_skips_the_tests(self):
         fake_bin = self.folder / "bin"
@@ -82,14 +88,21 @@ class OrdinaryUser(unittest.TestCase):
         unshare = fake_bin / "unshare"
         unshare.write_text(f"#!/bin/sh\necho '{REFUSAL}' >&2\nexit 1\n")
         unshare.chmod(0o755)
-        result = self.run_start_test(fake_bin)
+        result = self.run_test("test_start", fake_bin)
         self.assertEqual(result.returncode, bed.SKIPPED, result.stderr)
         lines = result.stdout.splitlines()
         self.assertEqual(len(lines), 1, result.stdout)
         self.assertTrue(lines[0].startswith("skipped: "), lines[0])
         self.assertIn(REFUSAL, lines[0])
         self.assertIn("sysctl kernel.unprivileged_userns_clone=1", lines[0])
-        self.assertEqual(list(self.artifacts.iterdir()), [], "no test ran")
+        self.assertFalse((self.artifacts / "test_start").exists(), "no test ran")
+
+
+def tests_for_ordinary_users():
+    """test_start and the tests that say they switch ids or rely on root."""
+    names = sorted(path.stem for path in HERE.glob("test_*.py") if path.stem != "test_ordinary_user")
+    return ["test_start", *(name for name in names
+                            if getattr(importlib.import_module(name), "ALSO_AS_ORDINARY_USER", False))]
 
 
 OPTIONS = None

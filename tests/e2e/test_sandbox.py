@@ -8,6 +8,9 @@ import bed
 from processes import ancestors_of, executable_name
 from web import PAGES
 
+# An ordinary user's bubblewrap runs nested in the bed's user namespace, which root's
+# does not: e2e.ordinary_user also runs this test as an ordinary user.
+ALSO_AS_ORDINARY_USER = True
 # Where the engine runs bubblewrap from.
 BUBBLEWRAP = "/usr/bin/bwrap"
 NO_SANDBOX = "web content runs without a sandbox"

@@ -5,23 +5,63 @@ import json
 import os
 import subprocess
 import sys
+from pathlib import Path
 
 import bed
 
+# Looks as another account where there is one: e2e.ordinary_user also runs this test as
+# an ordinary user, who has none.
+ALSO_AS_ORDINARY_USER = True
 IDENTIFIER = "com.corvadel.desktop"  # names the website data folders
-NOBODY = "65534"
+NOBODY = 65534
 # Run as another account: which of the paths given it can read or search.
 READABLE_PATHS = ("import json, os, sys\n"
                   "print(json.dumps([p for p in json.loads(sys.argv[1])\n"
                   "                  if os.access(p, os.R_OK) or os.access(p, os.X_OK)]))\n")
 
 
-def readable_by_others(paths):
+def maps_id(map_file, wanted):
+    """Whether this process's user namespace has an id for wanted (uid_map, gid_map)."""
+    for line in Path(map_file).read_text().splitlines():
+        inside, _, count = map(int, line.split())
+        if inside <= wanted < inside + count:
+            return True
+    return False
+
+
+def readable_as_nobody(paths):
     as_nobody = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
     output = subprocess.run([*as_nobody, sys.executable, "-c", READABLE_PATHS,
                              json.dumps(list(map(str, paths)))],
                             check=True, capture_output=True, text=True).stdout
     return json.loads(output)
+
+
+def open_to_others(path, bits):
+    """Whether an account other than ours may use path as the permission bits say (r=4,
+    x=1): by its owner's bits if another account owns it, else by its group's and
+    others' bits, since another account may be in the group."""
+    status = os.stat(path)
+    owner = status.st_uid != os.geteuid() and status.st_mode & (bits << 6)
+    return bool(owner or status.st_mode & (bits << 3 | bits))
+
+
+def readable_by_mode_bits(paths):
+    readable = []
+    for path in map(Path, paths):
+        reachable = all(open_to_others(folder, 1) for folder in path.parents)
+        if reachable and (open_to_others(path, 4) or open_to_others(path, 1)):
+            readable.append(str(path))
+    return readable
+
+
+def other_account_check():
+    """How this run can tell what another account reads: by being one (root, or a user
+    namespace with a second id mapped) or, in a user namespace that maps only our own
+    id, from the mode bits and owners along each path."""
+    if maps_id("/proc/self/uid_map", NOBODY) and maps_id("/proc/self/gid_map", NOBODY):
+        return "as uid 65534", readable_as_nobody
+    return "from the mode bits and owners along each path (no second id here)", readable_by_mode_bits
 
 
 class WebsiteData(bed.BedTestCase):
@@ -45,6 +85,8 @@ class WebsiteData(bed.BedTestCase):
         self.assertEqual(second.wait(20), 0, second.stderr_text())
 
     def test_no_other_account_reads_the_website_data_whatever_the_umask(self):
+        how, readable_by_others = other_account_check()
+        print(f"checking what other accounts read {how}", flush=True)
         # As in a usual home, everything on the way to the data is open to all.
         self.bed.folder.chmod(0o711)
         for left_open_before in (False, True):
