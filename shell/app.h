@@ -3,9 +3,9 @@
 #include <functional>
 #include <memory>
 
-#include "shell/bridge.h"
+#include "shell/bridge/bridge.h"
+#include "shell/bridge/event_bus.h"
 #include "shell/config.h"
-#include "shell/event_bus.h"
 #include "shell/result.h"
 #include "shell/window.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/bridge.h"
+#include "shell/bridge/bridge.h"
 #include "shell/result.h"
 
 namespace shell {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/bridge.h"
+#include "shell/bridge/bridge.h"
 #include "shell/window.h"
 #include "url/url.h"
 

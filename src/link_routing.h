@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "shell/bridge.h"
+#include "shell/bridge/bridge.h"
 #include "shell/window.h"
 #include "url/url.h"
 

@@ -1,7 +1,7 @@
 #include "src/settings.h"
 
 #include "corvadel/build_settings.h"
-#include "shell/default_operations.h"
+#include "shell/operations/default_operations.h"
 #include "src/embedded.h"
 
 namespace corvadel {

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "shell/worker_thread.h"
+#include "shell/bridge/worker_thread.h"
 #include "src/external_links.h"
 #include "src/main_window.h"
 #include "src/settings.h"

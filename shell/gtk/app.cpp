@@ -5,18 +5,18 @@
 #include <set>
 
 #include "shell/app.h"
-#include "shell/app_operations.h"
-#include "shell/dispatch.h"
-#include "shell/events.h"
+#include "shell/bridge/dispatch.h"
+#include "shell/bridge/events.h"
+#include "shell/bridge/task_queue.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/graceful_ending.h"
 #include "shell/gtk/menu.h"
+#include "shell/gtk/operations/window_operations.h"
 #include "shell/gtk/sandbox.h"
 #include "shell/gtk/web_context.h"
 #include "shell/gtk/web_window.h"
-#include "shell/gtk/window_operations.h"
-#include "shell/path_operations.h"
-#include "shell/task_queue.h"
+#include "shell/operations/app_operations.h"
+#include "shell/operations/path_operations.h"
 
 namespace shell {
 namespace {

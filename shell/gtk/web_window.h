@@ -4,7 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include "shell/config.h"
-#include "shell/gtk/page_bridge.h"
+#include "shell/gtk/bridge/page_bridge.h"
 #include "shell/result.h"
 #include "shell/window.h"
 

@@ -1,6 +1,6 @@
 #include "shell/gtk/window_label.h"
 
-#include "shell/operation_args.h"
+#include "shell/operations/operation_args.h"
 
 namespace shell::gtk {
 namespace {

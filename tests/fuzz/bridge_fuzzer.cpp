@@ -19,10 +19,10 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz_check.h"
-#include "shell/bridge_messages.h"
-#include "shell/default_operations.h"
-#include "shell/dispatch.h"
-#include "shell/events.h"
+#include "shell/bridge/bridge_messages.h"
+#include "shell/bridge/dispatch.h"
+#include "shell/bridge/events.h"
+#include "shell/operations/default_operations.h"
 #include "shell/permissions.h"
 #include "src/link_routing.h"
 

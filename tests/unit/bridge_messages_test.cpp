@@ -1,4 +1,4 @@
-#include "shell/bridge_messages.h"
+#include "shell/bridge/bridge_messages.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/dispatch.h"
-#include "shell/events.h"
-#include "shell/task_queue.h"
+#include "shell/bridge/dispatch.h"
+#include "shell/bridge/events.h"
+#include "shell/bridge/task_queue.h"
 
 namespace {
 

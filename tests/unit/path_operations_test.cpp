@@ -1,6 +1,6 @@
 // The "path.*" operations as pages call them: JSON arguments in, JSON or a
 // rejection out.
-#include "shell/path_operations.h"
+#include "shell/operations/path_operations.h"
 
 #include <gtest/gtest.h>
 

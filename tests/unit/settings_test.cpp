@@ -5,7 +5,7 @@
 #include <string>
 
 #include "corvadel/build_settings.h"
-#include "shell/default_operations.h"
+#include "shell/operations/default_operations.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The "window.*" and "webview.*" operations on a real window on the test's
 // X server (1920x1080, one monitor, no window manager).
-#include "shell/gtk/window_operations.h"
+#include "shell/gtk/operations/window_operations.h"
 
 #include <gtest/gtest.h>
 

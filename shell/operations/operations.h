@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/bridge.h"
+#include "shell/bridge/bridge.h"
 
 namespace shell {
 

@@ -1,4 +1,4 @@
-#include "shell/task_queue.h"
+#include "shell/bridge/task_queue.h"
 
 namespace shell {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "shell/dispatch.h"
-#include "shell/events.h"
+#include "shell/bridge/dispatch.h"
+#include "shell/bridge/events.h"
 
 namespace shell::gtk {
 

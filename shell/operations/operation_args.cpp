@@ -1,4 +1,4 @@
-#include "shell/operation_args.h"
+#include "shell/operations/operation_args.h"
 
 namespace shell {
 namespace {

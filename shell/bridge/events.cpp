@@ -1,7 +1,7 @@
-#include "shell/events.h"
+#include "shell/bridge/events.h"
 
-#include "shell/bridge_messages.h"
-#include "shell/operation_args.h"
+#include "shell/bridge/bridge_messages.h"
+#include "shell/operations/operation_args.h"
 
 namespace shell {
 

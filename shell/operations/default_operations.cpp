@@ -1,4 +1,4 @@
-#include "shell/default_operations.h"
+#include "shell/operations/default_operations.h"
 
 namespace shell {
 

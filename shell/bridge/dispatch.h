@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/bridge.h"
-#include "shell/bridge_messages.h"
-#include "shell/operations.h"
+#include "shell/bridge/bridge.h"
+#include "shell/bridge/bridge_messages.h"
+#include "shell/operations/operations.h"
 #include "shell/permissions.h"
 
 namespace shell {

@@ -1,11 +1,11 @@
-#include "shell/gtk/window_operations.h"
+#include "shell/gtk/operations/window_operations.h"
 
 #include <functional>
 #include <string>
 
-#include "shell/gtk/geometry_json.h"
+#include "shell/gtk/operations/geometry_json.h"
 #include "shell/gtk/window_label.h"
-#include "shell/operation_args.h"
+#include "shell/operations/operation_args.h"
 
 namespace shell::gtk {
 namespace {

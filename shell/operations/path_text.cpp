@@ -1,4 +1,4 @@
-#include "shell/path_text.h"
+#include "shell/operations/path_text.h"
 
 namespace shell {
 namespace {

@@ -1,7 +1,7 @@
-#include "shell/path_operations.h"
+#include "shell/operations/path_operations.h"
 
-#include "shell/operation_args.h"
-#include "shell/path_text.h"
+#include "shell/operations/operation_args.h"
+#include "shell/operations/path_text.h"
 #include "shell/standard_directories.h"
 
 namespace shell {

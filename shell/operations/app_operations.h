@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/config.h"
-#include "shell/operations.h"
+#include "shell/operations/operations.h"
 
 namespace shell {
 

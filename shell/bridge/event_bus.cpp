@@ -1,4 +1,4 @@
-#include "shell/event_bus.h"
+#include "shell/bridge/event_bus.h"
 
 namespace shell {
 

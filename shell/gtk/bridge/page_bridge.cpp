@@ -1,6 +1,6 @@
-#include "shell/gtk/page_bridge.h"
+#include "shell/gtk/bridge/page_bridge.h"
 
-#include "shell/bridge_messages.h"
+#include "shell/bridge/bridge_messages.h"
 
 namespace shell::gtk {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtk/gtk.h>
 
-#include "shell/operations.h"
+#include "shell/operations/operations.h"
 
 namespace shell::gtk {
 

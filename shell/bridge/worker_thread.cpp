@@ -1,4 +1,4 @@
-#include "shell/worker_thread.h"
+#include "shell/bridge/worker_thread.h"
 
 #include <pthread.h>
 

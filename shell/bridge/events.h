@@ -14,8 +14,8 @@
 #include <optional>
 #include <string>
 
-#include "shell/event_bus.h"
-#include "shell/operations.h"
+#include "shell/bridge/event_bus.h"
+#include "shell/operations/operations.h"
 
 namespace shell {
 

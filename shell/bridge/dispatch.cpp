@@ -1,6 +1,6 @@
-#include "shell/dispatch.h"
+#include "shell/bridge/dispatch.h"
 
-#include "shell/default_operations.h"
+#include "shell/operations/default_operations.h"
 
 namespace shell {
 

@@ -1,4 +1,4 @@
-#include "shell/app_operations.h"
+#include "shell/operations/app_operations.h"
 
 #include "shell/version.h"
 

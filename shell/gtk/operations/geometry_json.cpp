@@ -1,4 +1,4 @@
-#include "shell/gtk/geometry_json.h"
+#include "shell/gtk/operations/geometry_json.h"
 
 namespace shell::gtk {
 
