@@ -266,11 +266,9 @@ class Bed:
         self.mounts.append(str(home / "runtime"))
 
     @staticmethod
-    def fill(home, leave=0):
-        """Lays out home's folders, then writes a file into it until its file system has
-        no more than leave bytes free."""
-        lay_out_home(home)
-        folder = home
+    def fill(folder, leave=0):
+        """Writes the file "filler" into folder until its file system has no more than
+        leave bytes free."""
         with open(Path(folder) / "filler", "wb", buffering=0) as filler:
             try:
                 while os.statvfs(folder).f_bavail * os.statvfs(folder).f_frsize > leave:
@@ -423,10 +421,10 @@ class Bed:
         box, lines = self.open_menu(window, bar_height, menu, item)
         self.click((box[0] + box[2]) // 2, sum(lines[item]) // 2)
 
-    def open_menu(self, window, bar_height, menu, least_items=0):
+    def open_menu(self, window, bar_height, menu, item=0):
         """Opens the menu-th menu of the window's menu bar by a click on its title and
-        waits until it shows more than least_items lines; returns the menu's box on the
-        screen and its lines as runs (top, bottom)."""
+        waits until it shows its item-th line; returns the menu's box on the screen and
+        its lines as runs (top, bottom)."""
         x, y, width, _ = self.geometry(window)
         titles = self.screenshot().ink_runs((x, y, x + width, y + bar_height), "x", gap=6)
         self.click(sum(titles[menu]) // 2, y + bar_height // 2)
@@ -438,8 +436,8 @@ class Bed:
 
         def painted_lines():
             lines = self.screenshot().ink_runs(box, "y", gap=4)
-            return lines if len(lines) > least_items else None
-        lines = wait_until(painted_lines, 10, f"the menu to show item {least_items}")
+            return lines if len(lines) > item else None
+        lines = wait_until(painted_lines, 10, f"the menu to show item {item}")
         self.screenshot("menu")
         return box, lines
 

@@ -180,7 +180,8 @@ class ZoomAndSound(Restarts):
         bar = self.bed.settled_geometry(window)[3] - loaded["height"]
         self.assertFalse(self.mute_is_checked(program, window, bar))
         self.bed.key(window, "ctrl+shift+m")
-        self.assertFalse(self.bed.window_state(window) & {"HIDDEN"}, "Ctrl+Shift+M does not minimise")
+        # Shown at once, in a window that Ctrl+Shift+M, unlike Ctrl+M, leaves on screen.
+        self.assertTrue(self.mute_is_checked(program, window, bar))
         program, window, loaded = self.restart(program, window)
         self.assertTrue(self.mute_is_checked(program, window, bar))
 
