@@ -26,6 +26,9 @@ struct WindowDescription {
   Size min_inner_size{0, 0};
   bool resizable = true;
   bool centered = false;
+  // Opens as the player left it at the last run (size, maximized, position,
+  // zoom, sound), kept in the application's state folder.
+  bool remembered = false;
   // Runs at document start in top-level documents only; empty for none.
   std::string initialization_script;
   // Empty to allow every navigation.

@@ -17,6 +17,7 @@ shell::Status set_up_main_window(shell::AppHandle& app) {
   main.min_inner_size = {800, 600};
   main.resizable = true;
   main.centered = true;
+  main.remembered = true;
   const auto script = embedded::link_interception_script();
   main.initialization_script.assign(script.begin(), script.end());
   main.navigation_handler = navigation_policy;

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/page_zoom.h"
+#include "shell/zoom_levels.h"
 
 namespace shell::gtk {
 namespace {
@@ -24,12 +26,16 @@ constexpr const char* kEditingCommands[][2] = {
 
 // Editing shortcuts are shown but not bound: the web view handles them itself,
 // so a page sees those keys before the menu does.
-constexpr const char* kBoundAccels[][3] = {
+constexpr const char* kBoundAccels[][4] = {
     {"app.quit", "<Control>q", nullptr},
     {"win.close", "<Control>w", nullptr},
     {"win.fullscreen", "F11", "<Control><Super>f"},
     {"win.minimize", "<Control>m", nullptr},
     {"win.reload", "<Control>r", "F5"},
+    {"win.zoom-in", "<Control>plus", "<Control>equal", "<Control>KP_Add"},
+    {"win.zoom-out", "<Control>minus", "<Control>KP_Subtract"},
+    {"win.actual-size", "<Control>0", "<Control>KP_0"},
+    {"win.mute", "<Control><Shift>m"},
 };
 
 GMenu* make_submenu(std::initializer_list<MenuItem> items) {
@@ -77,6 +83,12 @@ GMenu* make_menu_bar(const std::string& name) {
                                {"Select All", "win.select-all", "<Control>a"}}));
   append_submenu(bar, "View",
                  make_submenu({{"Reload", "win.reload", "<Control>r"},
+                               {nullptr, nullptr, nullptr},
+                               {"Zoom In", "win.zoom-in", "<Control>plus"},
+                               {"Zoom Out", "win.zoom-out", "<Control>minus"},
+                               {"Actual Size", "win.actual-size", "<Control>0"},
+                               {nullptr, nullptr, nullptr},
+                               {"Mute", "win.mute", "<Control><Shift>m"},
                                {nullptr, nullptr, nullptr},
                                {"Toggle Full Screen", "win.fullscreen", "F11"}}));
   append_submenu(bar, "Window",
@@ -138,6 +150,29 @@ void reload(GSimpleAction*, GVariant*, gpointer window) {
   }
 }
 
+WebKitWebView* window_web_view(gpointer window) {
+  return WEBKIT_WEB_VIEW(g_object_get_data(G_OBJECT(window), "shell-web-view"));
+}
+
+void zoom_page_in(GSimpleAction*, GVariant*, gpointer window) {
+  set_zoom_percent(window_web_view(window), zoom_in(zoom_percent(window_web_view(window))));
+}
+
+void zoom_page_out(GSimpleAction*, GVariant*, gpointer window) {
+  set_zoom_percent(window_web_view(window), zoom_out(zoom_percent(window_web_view(window))));
+}
+
+void actual_size(GSimpleAction*, GVariant*, gpointer window) { set_zoom_percent(window_web_view(window), kActualSize); }
+
+void set_muted(GSimpleAction*, GVariant* muted, gpointer window) {
+  webkit_web_view_set_is_muted(window_web_view(window), g_variant_get_boolean(muted));
+}
+
+// The check mark follows the view, whoever mutes it.
+void show_muted(WebKitWebView* web_view, GParamSpec*, gpointer action) {
+  g_simple_action_set_state(G_SIMPLE_ACTION(action), g_variant_new_boolean(webkit_web_view_get_is_muted(web_view)));
+}
+
 // Each editing action carries the engine's command name as its target.
 void run_editing_command(GSimpleAction* action, GVariant*, gpointer window) {
   auto* web_view = WEBKIT_WEB_VIEW(g_object_get_data(G_OBJECT(window), "shell-web-view"));
@@ -164,7 +199,7 @@ void install_default_menu(GtkApplication* application, const AppConfig& config) 
     gtk_application_set_accels_for_action(application, (std::string("win.") + name).c_str(), no_accels);
   }
   for (const auto& accel : kBoundAccels) {
-    const char* accels[] = {accel[1], accel[2], nullptr};
+    const char* accels[] = {accel[1], accel[2], accel[3], nullptr};
     gtk_application_set_accels_for_action(application, accel[0], accels);
   }
 }
@@ -178,8 +213,15 @@ void add_window_actions(GtkApplicationWindow* window, GtkWidget* web_view, const
       {"zoom", toggle_maximized, nullptr, nullptr, nullptr, {}},
       {"fullscreen", toggle_fullscreen, nullptr, nullptr, nullptr, {}},
       {"reload", reload, nullptr, nullptr, nullptr, {}},
+      {"zoom-in", zoom_page_in, nullptr, nullptr, nullptr, {}},
+      {"zoom-out", zoom_page_out, nullptr, nullptr, nullptr, {}},
+      {"actual-size", actual_size, nullptr, nullptr, nullptr, {}},
+      {"mute", nullptr, nullptr, "false", set_muted, {}},
   };
   g_action_map_add_action_entries(G_ACTION_MAP(window), entries, G_N_ELEMENTS(entries), window);
+  GAction* mute = g_action_map_lookup_action(G_ACTION_MAP(window), "mute");
+  show_muted(WEBKIT_WEB_VIEW(web_view), nullptr, mute);
+  g_signal_connect_object(web_view, "notify::is-muted", G_CALLBACK(show_muted), mute, GConnectFlags{});
   for (const auto& [name, command] : kEditingCommands) {
     GObjectPtr<GSimpleAction> action(g_simple_action_new(name, nullptr));
     g_object_set_data(G_OBJECT(action.get()), "shell-command", const_cast<char*>(command));

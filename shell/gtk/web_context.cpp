@@ -1,11 +1,22 @@
 #include "shell/gtk/web_context.h"
 
+#include <fcntl.h>
 #include <glib/gstdio.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
 
 #include "shell/gtk/asset_scheme.h"
 
 namespace shell::gtk {
 namespace {
+
+// A run of the game writes some 200 KiB to these folders (cookies, local
+// storage, HSTS and the HTTP cache); on a disk with less room than a few times
+// that, the engine's databases fail their writes ("database or disk is full").
+constexpr unsigned long long kLeastFreeBytes = 1024 * 1024;
 
 void cancel_download(WebKitWebContext*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }
 
@@ -18,11 +29,38 @@ void make_private_folder(const char* path) {
   g_chmod(path, 0700);
 }
 
+// Why `folder` cannot take the engine's writes, if it cannot. Such a run keeps
+// its website data in memory: the game plays, and what is stored stays as it is
+// for a later run on a disk with room.
+std::optional<std::string> unwritable(const char* folder) {
+  struct statvfs space {};
+  if (statvfs(folder, &space) != 0) return std::string("cannot use ") + folder + ": " + g_strerror(errno);
+  if (static_cast<unsigned long long>(space.f_bavail) * space.f_frsize < kLeastFreeBytes) {
+    return std::string("too little free space for ") + folder;
+  }
+  g_autofree char* probe = g_build_filename(folder, ".write-test-XXXXXX", nullptr);
+  const int fd = g_mkstemp_full(probe, O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) return std::string("cannot write to ") + folder + ": " + g_strerror(errno);
+  // No fsync: it would cost the start a disk flush; the free space covers the rest.
+  const bool written = write(fd, "x", 1) == 1;
+  const int saved_errno = errno;
+  close(fd);
+  g_unlink(probe);
+  if (!written) return std::string("cannot write to ") + folder + ": " + g_strerror(saved_errno);
+  return std::nullopt;
+}
+
 GObjectPtr<WebKitWebsiteDataManager> make_data_manager(const AppConfig& config) {
   g_autofree char* data_dir = g_build_filename(g_get_user_data_dir(), config.identifier.c_str(), nullptr);
   g_autofree char* cache_dir = g_build_filename(g_get_user_cache_dir(), config.identifier.c_str(), nullptr);
   make_private_folder(data_dir);
   make_private_folder(cache_dir);
+  for (const char* folder : {data_dir, cache_dir}) {
+    if (auto reason = unwritable(folder)) {
+      g_printerr("%s: %s; website data is kept in memory for this run\n", g_get_prgname(), reason->c_str());
+      return GObjectPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new_ephemeral());
+    }
+  }
   GObjectPtr<WebKitWebsiteDataManager> manager(
       webkit_website_data_manager_new("base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr));
   // Without this the engine keeps cookies in memory only, and a player who

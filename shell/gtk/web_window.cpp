@@ -9,7 +9,9 @@
 #include "shell/gtk/crash_recovery.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/menu.h"
+#include "shell/gtk/page_zoom.h"
 #include "shell/gtk/window_label.h"
+#include "shell/gtk/window_memory.h"
 #include "shell/local_scheme.h"
 
 namespace shell::gtk {
@@ -67,6 +69,7 @@ GtkWidget* make_web_view(WebKitWebContext* context, const WindowDescription& des
         [](gpointer handler, GClosure*) { delete static_cast<NavigationHandler*>(handler); }, GConnectFlags{});
   }
   g_signal_connect(web_view, "load-failed", G_CALLBACK(keep_page_on_failure), nullptr);
+  zoom_with_ctrl_wheel(WEBKIT_WEB_VIEW(web_view));
   return web_view;
 }
 
@@ -84,6 +87,12 @@ gboolean hide_menu_bar_in_full_screen(GtkWidget*, GdkEventWindowState* event, gp
     gtk_widget_set_visible(GTK_WIDGET(menu_bar), !(event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN));
   }
   return FALSE;
+}
+
+std::string state_path(const AppConfig& config, const std::string& label) {
+  const std::string name = "window-" + label + ".ini";
+  g_autofree char* path = g_build_filename(g_get_user_state_dir(), config.identifier.c_str(), name.c_str(), nullptr);
+  return path;
 }
 
 // The menu bar sits above the web view unless the desktop shows it elsewhere.
@@ -128,6 +137,10 @@ Result<WebWindow> create_web_window(GtkApplication* application, WebKitWebContex
   }
   gtk_window_set_default_size(GTK_WINDOW(window), description.inner_size.width,
                               description.inner_size.height + menu_bar_height);
+  if (description.remembered) {
+    remember_window(GTK_WINDOW(window), WEBKIT_WEB_VIEW(web_view), state_path(config, description.label),
+                    {description.min_inner_size.width, description.min_inner_size.height + menu_bar_height});
+  }
 
   const std::string start_uri = local_url(description.start_path);
   add_window_actions(GTK_APPLICATION_WINDOW(window), web_view, start_uri);

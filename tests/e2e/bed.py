@@ -118,20 +118,28 @@ def view_box(geometry, width, height):
     return x, top, x + width, top + height
 
 
+def lay_out_home(home):
+    """Makes the XDG folders a run of the program uses in home, where missing."""
+    for name in ("data", "cache", "config", "state", "runtime", "Downloads"):
+        (home / name).mkdir(parents=True, exist_ok=True)
+    (home / "runtime").chmod(0o700)
+    # As on a desktop, where a download would land unless the program stops it.
+    user_dirs = home / "config" / "user-dirs.dirs"
+    if not user_dirs.exists():
+        user_dirs.write_text('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
+
+
 class Run:
     """One start of a program, with its own home and XDG folders unless given some."""
 
     def __init__(self, bed, command, home, env, umask):
         self.bed, self.home = bed, home
-        for name in ("data", "cache", "config", "runtime", "Downloads"):
-            (home / name).mkdir(parents=True, exist_ok=True)
-        (home / "runtime").chmod(0o700)
-        # As on a desktop, where a download would land unless the program stops it.
-        (home / "config" / "user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
+        lay_out_home(home)
         environment = {
             "PATH": f"{bed.fake_bin}:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin",
             "HOME": str(home), "XDG_DATA_HOME": str(home / "data"),
             "XDG_CACHE_HOME": str(home / "cache"), "XDG_CONFIG_HOME": str(home / "config"),
+            "XDG_STATE_HOME": str(home / "state"),
             "XDG_RUNTIME_DIR": str(home / "runtime"), "DISPLAY": bed.display,
             "LANG": "C.UTF-8", **sanitizer_settings(), **env}
         bed.run_count += 1
@@ -242,6 +250,31 @@ class Bed:
         """Shows replacement at target, inside the bed only, until the bed closes."""
         run("mount", "--bind", str(replacement), target)
         self.mounts.append(target)
+
+    def make_read_only(self, folder):
+        """Makes folder read-only, even to root, until the bed closes."""
+        self.bind_over(folder, str(folder))
+        run("mount", "-o", "remount,bind,ro", str(folder))
+
+    def mount_small_home(self, home, size):
+        """Mounts a file system of size at home, and the runtime folder apart from it as
+        desktops do, until the bed closes; fill() fills it."""
+        run("mount", "-t", "tmpfs", "-o", f"size={size},mode=0700", "tmpfs", str(home))
+        self.mounts.append(str(home))
+        lay_out_home(home)
+        run("mount", "-t", "tmpfs", "-o", "size=1m,mode=0700", "tmpfs", str(home / "runtime"))
+        self.mounts.append(str(home / "runtime"))
+
+    @staticmethod
+    def fill(folder, leave=0):
+        """Writes the file "filler" into folder until its file system has no more than
+        leave bytes free."""
+        with open(Path(folder) / "filler", "wb", buffering=0) as filler:
+            try:
+                while os.statvfs(folder).f_bavail * os.statvfs(folder).f_frsize > leave:
+                    filler.write(b"\0" * 4096)
+            except OSError:
+                pass  # full
 
     def _spawn(self, command, **kwargs):
         """Starts a process that runs until the bed closes."""
@@ -385,6 +418,13 @@ class Bed:
         """Clicks the menu-th title of the window's menu bar (bar_height tall), then the
         item-th item of the menu it opens, both counted from 0, as a user would with the
         mouse. Titles are found as words on the screen and items as lines of text."""
+        box, lines = self.open_menu(window, bar_height, menu, item)
+        self.click((box[0] + box[2]) // 2, sum(lines[item]) // 2)
+
+    def open_menu(self, window, bar_height, menu, item=0):
+        """Opens the menu-th menu of the window's menu bar by a click on its title and
+        waits until it shows its item-th line; returns the menu's box on the screen and
+        its lines as runs (top, bottom)."""
         x, y, width, _ = self.geometry(window)
         titles = self.screenshot().ink_runs((x, y, x + width, y + bar_height), "x", gap=6)
         self.click(sum(titles[menu]) // 2, y + bar_height // 2)
@@ -399,10 +439,13 @@ class Bed:
             return lines if len(lines) > item else None
         lines = wait_until(painted_lines, 10, f"the menu to show item {item}")
         self.screenshot("menu")
-        self.click(left + popup_width // 2, sum(lines[item]) // 2)
+        return box, lines
 
     def resize(self, window, width, height):
         self.x("xdotool", "windowsize", str(window), str(width), str(height))
+
+    def move(self, window, x, y):
+        self.x("xdotool", "windowmove", "--sync", str(window), str(x), str(y))
 
     def request_close(self, window):
         send_close_request(self.display, window)

@@ -104,6 +104,13 @@ class Screenshot:
                 x = row.find(target, x + 1)
         return count, bounds
 
+    def shaded(self, box, below=0xc0):
+        """How many pixels inside box are darker than light grey in some channel: what a
+        control such as a check box paints over a light background."""
+        left, top, right, bottom = box
+        return sum(1 for y in range(top, bottom) for i in range(0, (right - left) * 3, 3)
+                   if min(self.rgb[(y * self.width + left) * 3 + i:][:3]) < below)
+
     def ink_runs(self, box, axis, gap):
         """Where box holds dark pixels such as text, as runs (start, end) of its columns
         (axis "x") or rows (axis "y"), runs less than gap apart merged: the words of a

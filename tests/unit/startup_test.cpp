@@ -49,6 +49,7 @@ TEST(Startup, SetUpCreatesTheMainWindowOnceAndEndsCleanlyWhenNoWindowRemains) {
   EXPECT_EQ(main.min_inner_size.height, 600);
   EXPECT_TRUE(main.resizable);
   EXPECT_TRUE(main.centered);
+  EXPECT_TRUE(main.remembered);
   EXPECT_TRUE(main.navigation_handler);
   const std::string action_prefix = std::string(corvadel::build::kGameUrl) + "__shell_action__/open_external?url=";
   EXPECT_NE(main.initialization_script.find(action_prefix), std::string::npos);
