@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "shell/gtk/data_clearing.h"
 #include "shell/gtk/gobject_ptr.h"
 
 namespace shell::gtk {
@@ -84,7 +85,7 @@ GMenu* make_menu_bar(const std::string& name) {
                                {"Zoom", "win.zoom", nullptr},
                                {nullptr, nullptr, nullptr},
                                {"Close Window", "win.close", "<Control>w"}}));
-  append_submenu(bar, "Help", g_menu_new());
+  append_submenu(bar, "Help", make_submenu({{"Clear Game Data…", "win.clear-data", nullptr}}));
   return bar;
 }
 
@@ -138,6 +139,12 @@ void reload(GSimpleAction*, GVariant*, gpointer window) {
   }
 }
 
+void clear_data(GSimpleAction*, GVariant*, gpointer window) {
+  auto* web_view = WEBKIT_WEB_VIEW(g_object_get_data(G_OBJECT(window), "shell-web-view"));
+  const char* start_uri = static_cast<const char*>(g_object_get_data(G_OBJECT(window), "shell-start-uri"));
+  ask_to_clear_website_data(GTK_WINDOW(window), web_view, start_uri);
+}
+
 // Each editing action carries the engine's command name as its target.
 void run_editing_command(GSimpleAction* action, GVariant*, gpointer window) {
   auto* web_view = WEBKIT_WEB_VIEW(g_object_get_data(G_OBJECT(window), "shell-web-view"));
@@ -178,6 +185,7 @@ void add_window_actions(GtkApplicationWindow* window, GtkWidget* web_view, const
       {"zoom", toggle_maximized, nullptr, nullptr, nullptr, {}},
       {"fullscreen", toggle_fullscreen, nullptr, nullptr, nullptr, {}},
       {"reload", reload, nullptr, nullptr, nullptr, {}},
+      {"clear-data", clear_data, nullptr, nullptr, nullptr, {}},
   };
   g_action_map_add_action_entries(G_ACTION_MAP(window), entries, G_N_ELEMENTS(entries), window);
   for (const auto& [name, command] : kEditingCommands) {
