@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "shell/gtk/data_clearing.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/page_zoom.h"
 #include "shell/zoom_levels.h"
@@ -96,7 +97,7 @@ GMenu* make_menu_bar(const std::string& name) {
                                {"Zoom", "win.zoom", nullptr},
                                {nullptr, nullptr, nullptr},
                                {"Close Window", "win.close", "<Control>w"}}));
-  append_submenu(bar, "Help", g_menu_new());
+  append_submenu(bar, "Help", make_submenu({{"Clear Game Data…", "win.clear-data", nullptr}}));
   return bar;
 }
 
@@ -137,10 +138,14 @@ void toggle_fullscreen(GSimpleAction*, GVariant*, gpointer window) {
   }
 }
 
+WebKitWebView* window_web_view(gpointer window) {
+  return WEBKIT_WEB_VIEW(g_object_get_data(G_OBJECT(window), "shell-web-view"));
+}
+
 // A notice (offline, crashed) or a blank view is left for the start page, which
 // tries the game afresh; any other page is simply loaded again.
 void reload(GSimpleAction*, GVariant*, gpointer window) {
-  auto* web_view = WEBKIT_WEB_VIEW(g_object_get_data(G_OBJECT(window), "shell-web-view"));
+  auto* web_view = window_web_view(window);
   const char* start_uri = static_cast<const char*>(g_object_get_data(G_OBJECT(window), "shell-start-uri"));
   const char* shown = webkit_web_view_get_uri(web_view);
   if (!shown || !*shown || g_str_equal(shown, "about:blank") || g_str_equal(shown, start_uri)) {
@@ -148,10 +153,6 @@ void reload(GSimpleAction*, GVariant*, gpointer window) {
   } else {
     webkit_web_view_reload(web_view);
   }
-}
-
-WebKitWebView* window_web_view(gpointer window) {
-  return WEBKIT_WEB_VIEW(g_object_get_data(G_OBJECT(window), "shell-web-view"));
 }
 
 void zoom_page_in(GSimpleAction*, GVariant*, gpointer window) {
@@ -173,9 +174,15 @@ void show_muted(WebKitWebView* web_view, GParamSpec*, gpointer action) {
   g_simple_action_set_state(G_SIMPLE_ACTION(action), g_variant_new_boolean(webkit_web_view_get_is_muted(web_view)));
 }
 
+void clear_data(GSimpleAction*, GVariant*, gpointer window) {
+  auto* web_view = window_web_view(window);
+  const char* start_uri = static_cast<const char*>(g_object_get_data(G_OBJECT(window), "shell-start-uri"));
+  ask_to_clear_website_data(GTK_WINDOW(window), web_view, start_uri);
+}
+
 // Each editing action carries the engine's command name as its target.
 void run_editing_command(GSimpleAction* action, GVariant*, gpointer window) {
-  auto* web_view = WEBKIT_WEB_VIEW(g_object_get_data(G_OBJECT(window), "shell-web-view"));
+  auto* web_view = window_web_view(window);
   const char* command = static_cast<const char*>(g_object_get_data(G_OBJECT(action), "shell-command"));
   webkit_web_view_execute_editing_command(web_view, command);
 }
@@ -217,6 +224,7 @@ void add_window_actions(GtkApplicationWindow* window, GtkWidget* web_view, const
       {"zoom-out", zoom_page_out, nullptr, nullptr, nullptr, {}},
       {"actual-size", actual_size, nullptr, nullptr, nullptr, {}},
       {"mute", nullptr, nullptr, "false", set_muted, {}},
+      {"clear-data", clear_data, nullptr, nullptr, nullptr, {}},
   };
   g_action_map_add_action_entries(G_ACTION_MAP(window), entries, G_N_ELEMENTS(entries), window);
   GAction* mute = g_action_map_lookup_action(G_ACTION_MAP(window), "mute");

@@ -6,9 +6,11 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "shell/gtk/context_menu.h"
 #include "shell/gtk/crash_recovery.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/menu.h"
+#include "shell/gtk/menu_repaint.h"
 #include "shell/gtk/page_zoom.h"
 #include "shell/gtk/window_label.h"
 #include "shell/gtk/window_memory.h"
@@ -144,6 +146,8 @@ Result<WebWindow> create_web_window(GtkApplication* application, WebKitWebContex
 
   const std::string start_uri = local_url(description.start_path);
   add_window_actions(GTK_APPLICATION_WINDOW(window), web_view, start_uri);
+  fit_context_menu(WEBKIT_WEB_VIEW(web_view), g_action_map_lookup_action(G_ACTION_MAP(window), "reload"));
+  repaint_when_menus_close(GTK_WINDOW(window), menu_bar, WEBKIT_WEB_VIEW(web_view));
   restart_after_crash(WEBKIT_WEB_VIEW(web_view), start_uri, description.crash_notice_html);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view), std::string(target->href()).c_str());
   gtk_widget_show_all(window);

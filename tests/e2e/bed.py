@@ -328,6 +328,14 @@ class Bed:
             self.game.close()
             self.game = None
 
+    def set_default_route(self, present):
+        """The bed's namespace starts without a default route, which the system's network
+        monitor reports as having no network; with one it reports the network up."""
+        if present:
+            run("ip", "route", "replace", "default", "dev", "lo")
+        else:
+            run("ip", "route", "flush", "exact", "0.0.0.0/0")
+
     def start(self, *args, home=None, env=None, umask=None):
         """Starts the program; a fresh home unless home (from an earlier run) is given,
         and the bed's umask unless one is given."""
@@ -425,14 +433,9 @@ class Bed:
         """Opens the menu-th menu of the window's menu bar by a click on its title and
         waits until it shows its item-th line; returns the menu's box on the screen and
         its lines as runs (top, bottom)."""
-        x, y, width, _ = self.geometry(window)
-        titles = self.screenshot().ink_runs((x, y, x + width, y + bar_height), "x", gap=6)
-        self.click(sum(titles[menu]) // 2, y + bar_height // 2)
-        pid = int(self.x("xdotool", "getwindowpid", str(window)))
-        popup = wait_until(lambda: [w for w in self.windows(".*", pid) if w != window], 10,
-                           "the menu to open")[0]
-        left, top, popup_width, popup_height = self.geometry(popup)
-        box = (left, top, left + popup_width, top + popup_height)
+        titles = self.menu_titles(window, bar_height)
+        self.click(sum(titles[menu]) // 2, self.geometry(window)[1] + bar_height // 2)
+        box = self.popup_box(window)
 
         def painted_lines():
             lines = self.screenshot().ink_runs(box, "y", gap=4)
@@ -440,6 +443,33 @@ class Bed:
         lines = wait_until(painted_lines, 10, f"the menu to show item {item}")
         self.screenshot("menu")
         return box, lines
+
+    def menu_titles(self, window, bar_height):
+        """The menu bar's titles as (left, right) runs of ink, found as words on the screen."""
+        x, y, width, _ = self.geometry(window)
+        return self.screenshot().ink_runs((x, y, x + width, y + bar_height), "x", gap=6)
+
+    def popups(self, window):
+        """The program's windows other than window on the screen: its open menus and
+        dialogs (GTK keeps a tiny one of its own off the screen)."""
+        pid = int(self.x("xdotool", "getwindowpid", str(window)))
+        shown = []
+        for other in self.windows(".*", pid):
+            try:
+                if other != window and self.geometry(other)[0] >= 0:
+                    shown.append(other)
+            except subprocess.CalledProcessError:
+                pass  # closed meanwhile
+        return shown
+
+    def popup_box(self, window, timeout=10):
+        """The screen box (left, top, right, bottom) of the menu open over window, once open."""
+        popup = wait_until(lambda: self.popups(window), timeout, "the menu to open")[0]
+        left, top, width, height = self.geometry(popup)
+        return left, top, left + width, top + height
+
+    def right_click(self, x, y):
+        self.x("xdotool", "mousemove", "--sync", str(x), str(y), "click", "3")
 
     def resize(self, window, width, height):
         self.x("xdotool", "windowsize", str(window), str(width), str(height))

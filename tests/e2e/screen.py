@@ -2,6 +2,7 @@
 their pixels, and the close request a window manager sends."""
 
 import ctypes
+import subprocess
 import time
 import zlib
 
@@ -110,6 +111,19 @@ class Screenshot:
         left, top, right, bottom = box
         return sum(1 for y in range(top, bottom) for i in range(0, (right - left) * 3, 3)
                    if min(self.rgb[(y * self.width + left) * 3 + i:][:3]) < below)
+
+    def read_text(self, box):
+        """The lines of text shown inside box, as OCR reads them after scaling the box up
+        (menu text is too small to read as it is), stripped and without empty ones."""
+        left, top, right, bottom = box
+        crop = b"".join(self.rgb[(y * self.width + left) * 3:(y * self.width + right) * 3]
+                        for y in range(top, bottom))
+        ppm = b"P6\n%d %d\n255\n" % (right - left, bottom - top) + crop
+        scaled = subprocess.run(["convert", "ppm:-", "-resize", "300%", "-colorspace", "Gray",
+                                 "png:-"], input=ppm, capture_output=True, check=True).stdout
+        text = subprocess.run(["tesseract", "stdin", "stdout", "--psm", "4"], input=scaled,
+                              capture_output=True, check=True).stdout.decode()
+        return [line.strip() for line in text.splitlines() if line.strip()]
 
     def ink_runs(self, box, axis, gap):
         """Where box holds dark pixels such as text, as runs (start, end) of its columns

@@ -1,4 +1,5 @@
-"""With the game unreachable the start page shows its offline notice; Retry recovers."""
+"""With the game unreachable the start page shows its offline notice; Retry recovers, and
+so does the network coming back."""
 
 import time
 
@@ -39,6 +40,45 @@ class Offline(bed.BedTestCase):
         self.bed.web.wait_request(self.bed.game_url, mark)
         self.bed.web.wait_report(mark, page="game", event="load")
         self.bed.wait_for_screen("game-after-retry", bed.fills(bed.GAME_BACKGROUND, box))
+        self.assertTrue(program.running())
+
+    def test_the_notice_tries_again_by_itself_when_the_network_comes_back(self):
+        self.bed.set_game_online(False)
+        self.bed.set_default_route(False)
+        program = self.bed.start()
+        box = bed.view_box(self.bed.geometry(program.window()), 1280, 800)
+        shows_notice = bed.fills(bed.NOTICE_BACKGROUND, box)
+        self.bed.wait_for_screen("offline-notice", shows_notice, timeout=30)
+
+        # The network is back but the game host is not: one more try, no loop. The notice
+        # goes, the start page fails again and the notice comes back after its 10 s, then
+        # stays until the network changes again.
+        self.bed.set_default_route(True)
+        self.bed.wait_for_screen("trying-again", lambda shot: not shows_notice(shot), timeout=5)
+        self.bed.wait_for_screen("notice-again", shows_notice, timeout=20)
+        deadline = time.time() + 12
+        while time.time() < deadline:
+            self.assertTrue(shows_notice(self.bed.screenshot()), "the notice tried again unasked")
+            time.sleep(0.5)
+
+        self.bed.set_default_route(False)
+        self.bed.set_game_online(True)
+        time.sleep(4)  # the engine reads the network a moment after a change: let it see the loss
+        mark = self.bed.web.mark()
+        self.bed.set_default_route(True)
+        back = time.time()
+        request = self.bed.web.wait_request(self.bed.game_url, mark, timeout=5)
+        self.assertLess(request["time"] - back, 5)
+        self.bed.web.wait_report(mark, page="game", event="load")
+        self.bed.wait_for_screen("game-by-itself", bed.fills(bed.GAME_BACKGROUND, box))
+
+        # A game in progress is never reloaded by a network change.
+        mark = self.bed.web.mark()
+        self.bed.set_default_route(False)
+        time.sleep(4)
+        self.bed.set_default_route(True)
+        time.sleep(5)
+        self.assertEqual(self.bed.web.gets_of(self.bed.game_url, mark), [])
         self.assertTrue(program.running())
 
 

@@ -1,5 +1,5 @@
 """Website data outlives the program: a player who logged in stays logged in. Other
-accounts on the computer cannot read it."""
+accounts on the computer cannot read it. The player can clear it from the Help menu."""
 
 import json
 import os
@@ -14,6 +14,8 @@ import bed
 ALSO_AS_ORDINARY_USER = True
 IDENTIFIER = "com.corvadel.desktop"  # names the website data folders
 NOBODY = 65534
+HELP_MENU, CLEAR_GAME_DATA = 5, 0  # counted from 0 in the menu bar and the menu
+DIALOG_TITLE = "^Clear Game Data$"
 # Run as another account: which of the paths given it can read or search.
 READABLE_PATHS = ("import json, os, sys\n"
                   "print(json.dumps([p for p in json.loads(sys.argv[1])\n"
@@ -115,6 +117,92 @@ class WebsiteData(bed.BedTestCase):
                 self.assertEqual([oct(f.stat().st_mode & 0o777) for f in folders], ["0o700"] * 2)
                 self.assertEqual(readable_by_others([folders[0].parent]), [str(folders[0].parent)],
                                  "the check sees what others can read")
+
+
+class ClearingGameData(bed.BedTestCase):
+    """Help → Clear Game Data… asks first; Cancel, the default, keeps everything."""
+
+    def start_with_saved_data(self, home=None):
+        mark = self.bed.web.mark()
+        program = self.bed.start(home=home)
+        loaded = self.bed.web.wait_report(mark, page="game", event="load")
+        self.bed.web.wait_report(mark, page="game", event="saved")
+        window = program.window()
+        bar = self.bed.settled_geometry(window)[3] - loaded["height"]
+        return program, window, bar
+
+    def open_dialog(self, program, window, bar, name):
+        """Chooses the menu item; returns the dialog and its text, once painted."""
+        self.bed.choose_from_menu(window, bar, HELP_MENU, CLEAR_GAME_DATA)
+        dialog = bed.wait_until(lambda: self.bed.windows(DIALOG_TITLE, program.pid), 10,
+                                "the dialog")[0]
+        self.assertEqual(self.bed.x_property("WM_TRANSIENT_FOR", dialog), [window])
+        x, y, width, height = self.bed.geometry(dialog)
+
+        def painted():  # down to its buttons
+            text = " ".join(self.bed.screenshot().read_text((x, y, x + width, y + height)))
+            return text if "Clear Data" in text else None
+        text = bed.wait_until(painted, 10, "the dialog to be painted")
+        self.bed.screenshot(name)
+        return dialog, text
+
+    def close_dialog(self, program):
+        bed.wait_until(lambda: not self.bed.windows(DIALOG_TITLE, program.pid), 10,
+                       "the dialog to close")
+
+    def reload_and_read(self, window):
+        mark = self.bed.web.mark()
+        self.bed.key(window, "ctrl+r")
+        loaded = self.bed.web.wait_report(mark, page="game", event="load")
+        return loaded["cookie"], loaded["stored"]
+
+    def test_cancel_is_the_default_and_keeps_the_data(self):
+        program, window, bar = self.start_with_saved_data()
+        dialog, text = self.open_dialog(program, window, bar, "dialog")
+        for words in ("Clear all game data?", "signed out", "on this computer", "Cancel", "Clear Data"):
+            self.assertIn(words, text)
+        self.bed.key(dialog, "Return")
+        self.close_dialog(program)
+        self.assertEqual(self.reload_and_read(window), ("session=kept", "kept"))
+
+    def test_clearing_empties_the_data_at_once_and_for_the_next_start(self):
+        home = self.bed.new_home()
+        # Kept by the window beside the website data; not the engine's to clear.
+        window_state = home / ".local" / "state" / IDENTIFIER / "window-state"
+        window_state.parent.mkdir(parents=True)
+        window_state.write_text("kept\n")
+        program, window, bar = self.start_with_saved_data(home)
+
+        dialog, _ = self.open_dialog(program, window, bar, "dialog")
+        mark = self.bed.web.mark()
+        self.bed.key(dialog, "alt+l")  # Clear Data
+        self.close_dialog(program)
+        request = self.bed.web.wait_request(self.bed.game_url, mark)
+        self.assertNotIn("Cookie", request["headers"])
+        loaded = self.bed.web.wait_report(mark, page="game", event="load")
+        self.assertEqual((loaded["cookie"], loaded["stored"]), ("", None))
+        self.bed.web.wait_report(mark, page="game", event="saved")
+
+        # Cleared again with the game held back, so that it saves nothing afterwards; its
+        # request shows that the start page is back, the clearing done.
+        dialog, _ = self.open_dialog(program, window, bar, "dialog-again")
+        release = self.bed.web.hold(self.bed.game_url)
+        self.addCleanup(release.set)
+        mark = self.bed.web.mark()
+        self.bed.key(dialog, "alt+l")
+        request = self.bed.web.wait_request(self.bed.game_url, mark)
+        self.assertNotIn("Cookie", request["headers"])
+        self.bed.key(window, "ctrl+q")
+        self.assertEqual(program.wait(20), 0, program.stderr_text())
+        release.set()
+
+        mark = self.bed.web.mark()
+        next_start = self.bed.start(home=home)
+        loaded = self.bed.web.wait_report(mark, page="game", event="load")
+        self.assertEqual((loaded["cookie"], loaded["stored"]), ("", None))
+        self.assertEqual(window_state.read_text(), "kept\n")
+        self.bed.key(next_start.window(), "ctrl+q")
+        self.assertEqual(next_start.wait(20), 0, next_start.stderr_text())
 
 
 if __name__ == "__main__":

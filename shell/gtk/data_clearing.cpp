@@ -1,0 +1,68 @@
+#include "shell/gtk/data_clearing.h"
+
+namespace shell::gtk {
+namespace {
+
+constexpr const char* kBlankUri = "about:blank";
+
+struct Clearing {
+  WebKitWebView* web_view;  // held with a reference until the start page is loading
+  std::string start_uri;
+};
+
+void on_cleared(GObject* manager, GAsyncResult* result, gpointer user_data) {
+  auto* clearing = static_cast<Clearing*>(user_data);
+  g_autoptr(GError) error = nullptr;
+  if (!webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(manager), result, &error)) {
+    g_printerr("%s: could not clear the website data: %s\n", g_get_prgname(), error->message);
+  }
+  webkit_web_view_load_uri(clearing->web_view, clearing->start_uri.c_str());
+  g_object_unref(clearing->web_view);
+  delete clearing;
+}
+
+// Cleared once the page has gone: what it saves as it is left (local storage,
+// cookies) would otherwise outlive the clearing.
+void clear_once_left(WebKitWebView* web_view, WebKitLoadEvent event, gpointer user_data) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  g_signal_handlers_disconnect_by_func(web_view, reinterpret_cast<gpointer>(clear_once_left), user_data);
+  // Every kind of data, of every age: cookies, storage, caches, service
+  // workers. The manager knows only its own data and cache folders, so the
+  // window's saved state, in the state folder, stays.
+  webkit_website_data_manager_clear(webkit_web_view_get_website_data_manager(web_view), WEBKIT_WEBSITE_DATA_ALL, 0,
+                                    nullptr, on_cleared, user_data);
+}
+
+void on_response(GtkDialog* dialog, int response, gpointer user_data) {
+  auto* clearing = static_cast<Clearing*>(user_data);
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+  if (response != GTK_RESPONSE_ACCEPT) {
+    g_object_unref(clearing->web_view);
+    delete clearing;
+    return;
+  }
+  g_signal_connect(clearing->web_view, "load-changed", G_CALLBACK(clear_once_left), clearing);
+  webkit_web_view_load_uri(clearing->web_view, kBlankUri);
+}
+
+}  // namespace
+
+void ask_to_clear_website_data(GtkWindow* window, WebKitWebView* web_view, const std::string& start_uri) {
+  GtkWidget* dialog = gtk_message_dialog_new(window, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                             GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "Clear all game data?");
+  gtk_message_dialog_format_secondary_text(
+      GTK_MESSAGE_DIALOG(dialog),
+      "You will be signed out, and everything the game keeps on this computer, such as settings and saved "
+      "games, will be deleted. This cannot be undone.");
+  gtk_window_set_title(GTK_WINDOW(dialog), "Clear Game Data");
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL);
+  GtkWidget* clear = gtk_dialog_add_button(GTK_DIALOG(dialog), "C_lear Data", GTK_RESPONSE_ACCEPT);
+  gtk_style_context_add_class(gtk_widget_get_style_context(clear), GTK_STYLE_CLASS_DESTRUCTIVE_ACTION);
+  // A stray Enter keeps the data.
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  auto* clearing = new Clearing{WEBKIT_WEB_VIEW(g_object_ref(web_view)), start_uri};
+  g_signal_connect(dialog, "response", G_CALLBACK(on_response), clearing);
+  gtk_widget_show(dialog);
+}
+
+}  // namespace shell::gtk

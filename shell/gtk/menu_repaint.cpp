@@ -1,0 +1,17 @@
+#include "shell/gtk/menu_repaint.h"
+
+namespace shell::gtk {
+namespace {
+
+void repaint(GtkWidget* window) {
+  if (GdkWindow* surface = gtk_widget_get_window(window)) gdk_window_invalidate_rect(surface, nullptr, TRUE);
+}
+
+}  // namespace
+
+void repaint_when_menus_close(GtkWindow* window, GtkWidget* menu_bar, WebKitWebView* web_view) {
+  if (menu_bar) g_signal_connect_object(menu_bar, "deactivate", G_CALLBACK(repaint), window, G_CONNECT_SWAPPED);
+  g_signal_connect_object(web_view, "context-menu-dismissed", G_CALLBACK(repaint), window, G_CONNECT_SWAPPED);
+}
+
+}  // namespace shell::gtk
