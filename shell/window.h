@@ -26,7 +26,7 @@ struct WindowDescription {
   Size min_inner_size{0, 0};
   bool resizable = true;
   bool centered = false;
-  // Opens as the player left it at the last run (size, maximized, position,
+  // Opens as the user left it at the last run (size, maximized, position,
   // zoom, sound), kept in the application's state folder.
   bool remembered = false;
   // Runs at document start in top-level documents only; empty for none.

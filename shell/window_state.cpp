@@ -98,7 +98,7 @@ std::optional<WindowState> read_window_state(const std::string& path) {
 
 Status write_window_state(const std::string& path, const WindowState& state) {
   g_autofree char* folder = g_path_get_dirname(path.c_str());
-  // Where the player's windows were is theirs alone.
+  // Where the user's windows were is theirs alone.
   if (g_mkdir_with_parents(folder, 0700) != 0 || g_chmod(folder, 0700) != 0) {
     return Error{std::string("cannot create ") + folder + ": " + g_strerror(errno)};
   }

@@ -10,7 +10,7 @@
 
 namespace shell {
 
-// How the player left a window, to open it that way again.
+// How the user left a window, to open it that way again.
 struct WindowState {
   // The last size (and position, where the windowing system reports one) the
   // window had while neither maximized nor full screen.

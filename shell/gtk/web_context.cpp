@@ -13,9 +13,10 @@
 namespace shell::gtk {
 namespace {
 
-// A run of the game writes some 200 KiB to these folders (cookies, local
-// storage, HSTS and the HTTP cache); on a disk with less room than a few times
-// that, the engine's databases fail their writes ("database or disk is full").
+// A run of a small web application writes some 200 KiB to these folders
+// (cookies, local storage, HSTS and the HTTP cache); on a disk with less room
+// than a few times that, the engine's databases fail their writes ("database
+// or disk is full").
 constexpr unsigned long long kLeastFreeBytes = 1024 * 1024;
 
 void cancel_download(WebKitWebContext*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }
@@ -30,8 +31,8 @@ void make_private_folder(const char* path) {
 }
 
 // Why `folder` cannot take the engine's writes, if it cannot. Such a run keeps
-// its website data in memory: the game plays, and what is stored stays as it is
-// for a later run on a disk with room.
+// its website data in memory: the pages work, and what is stored stays as it
+// is for a later run on a disk with room.
 std::optional<std::string> unwritable(const char* folder) {
   struct statvfs space {};
   if (statvfs(folder, &space) != 0) return std::string("cannot use ") + folder + ": " + g_strerror(errno);

@@ -9,7 +9,7 @@
 
 namespace shell::gtk {
 
-// Opens `window`, not yet shown, as the player left it (its size, maximized or
+// Opens `window`, not yet shown, as the user left it (its size, maximized or
 // not, its position where the windowing system lets a program place windows,
 // the zoom and the sound of `web_view`), fitted to the monitors connected now
 // and no smaller than `minimum`; and keeps that in the state file at
