@@ -43,6 +43,12 @@ bool matches_subdomain_pattern(std::string_view page_url, std::string_view domai
   return is_labels_then_dot(host.substr(0, host.size() - domain.size()));
 }
 
+bool may_use_bridge(const PagePermissions& permissions, const Caller& caller) {
+  if (is_local_page(caller.url)) return true;
+  return std::any_of(permissions.grants.begin(), permissions.grants.end(),
+                     [&](const Grant& grant) { return covers(grant, caller) && !grant.operations.empty(); });
+}
+
 Status check_operation(const PagePermissions& permissions, const Caller& caller, std::string_view operation) {
   if (granted(permissions, caller, operation)) return std::nullopt;
   return Error{"operation " + std::string(operation) + " not allowed"};

@@ -33,6 +33,9 @@ bool is_local_page(std::string_view page_url);
 // Whether `page_url` matches "https://*.<domain>/*" as described above.
 bool matches_subdomain_pattern(std::string_view page_url, std::string_view domain);
 
+// Whether any call of the caller's could be allowed: it is a local page, or a
+// grant for its window covers it.
+bool may_use_bridge(const PagePermissions& permissions, const Caller& caller);
 // One of the shell's operations is allowed when a grant for the caller's window
 // covers the caller's page and names the operation.
 Status check_operation(const PagePermissions& permissions, const Caller& caller, std::string_view operation);

@@ -10,13 +10,18 @@
 
 #include "shell/bridge/bridge.h"
 #include "shell/window.h"
+#include "src/token_bucket.h"
 #include "url/url.h"
 
 namespace corvadel {
 
 // Starts the system's URL opener on `url` if it is an absolute http or https
-// URL, without waiting for it; any failure is ignored.
+// URL, without waiting for it; any failure is ignored. Every entry point shares
+// one limit: five opens at once, then one a second; calls beyond it are dropped.
 void open_in_external_browser(std::string_view url);
+
+// The same within a limit of the caller's own.
+void start_url_opener(std::string_view url, TokenBucket& limit);
 
 // The main window's navigation handler.
 shell::NavigationDecision navigation_policy(const url::Url& target);

@@ -18,7 +18,8 @@ namespace shell {
 struct Caller {
   std::string window_label;
   std::string webview_label;
-  std::string url;  // the calling top-level document's URL
+  std::string url;            // the calling top-level document's URL
+  std::string document = {};  // names that document, unlike any other the web view shows or keeps
 };
 
 struct CommandCall {

@@ -1,5 +1,6 @@
 #include "shell/bridge/bridge_messages.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace shell {
@@ -41,7 +42,7 @@ std::optional<Envelope> open_envelope(std::string_view text) {
 }
 
 Result<Request> decode_request(std::string_view json) {
-  if (json.size() > kMaxCallBytes) return Error{"the call is larger than the bridge accepts"};
+  if (json.size() > kMaxCallBytes) return Error{std::string(kCallTooLarge)};
   if (nested_deeper_than(json, kMaxCallDepth)) return Error{"the call is nested too deeply"};
   auto call = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
   if (call.is_discarded() || !call.is_object()) return Error{"the call is not a JSON object"};
@@ -53,6 +54,20 @@ Result<Request> decode_request(std::string_view json) {
     request.args = std::move(*args);
   }
   return request;
+}
+
+std::optional<std::string_view> leading_name(std::string_view json) {
+  constexpr std::string_view kStart = R"({"name":")";
+  constexpr std::size_t kMaxNameBytes = 256;
+  if (!json.starts_with(kStart)) return std::nullopt;
+  const std::string_view rest = json.substr(kStart.size(), kMaxNameBytes + 1);
+  const auto end = rest.find('"');
+  if (end == std::string_view::npos) return std::nullopt;
+  const std::string_view name = rest.substr(0, end);
+  const bool plain =
+      std::all_of(name.begin(), name.end(), [](char c) { return c != '\\' && static_cast<unsigned char>(c) >= 0x20; });
+  if (!plain) return std::nullopt;
+  return name;
 }
 
 std::string to_json_text(const nlohmann::json& value) {

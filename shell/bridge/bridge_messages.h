@@ -21,6 +21,7 @@ namespace shell {
 // Calls larger or more deeply nested than this are refused unread.
 inline constexpr std::size_t kMaxCallBytes = 4 * 1024 * 1024;
 inline constexpr int kMaxCallDepth = 128;
+inline constexpr std::string_view kCallTooLarge = "the call is larger than the bridge accepts";
 
 struct Request {
   std::string name;
@@ -38,6 +39,11 @@ std::optional<Envelope> open_envelope(std::string_view text);
 // Parses a call's JSON: an object with a string name and an object (or no)
 // args; anything else is an error for the page.
 Result<Request> decode_request(std::string_view json);
+
+// The name of a call whose JSON begins {"name":"<name>" with a short name free
+// of escapes, as the bridge's page script writes every call; read without
+// looking at the rest. Nothing for any other text.
+std::optional<std::string_view> leading_name(std::string_view json);
 
 // The answer to call `id`: {"id":7,"value":...} or {"id":7,"error":"..."}.
 std::string encode_reply(std::int64_t id, const CommandResult& result);

@@ -19,4 +19,16 @@ CommandResult Dispatcher::call(const Request& request, const Caller& caller) con
   return Error{"command " + request.name + " not found"};
 }
 
+CommandResult Dispatcher::answer(std::string_view json, const Caller& caller) const {
+  if (!may_use_bridge(permissions_, caller)) {
+    // Refused, as call() would refuse it; the page's own script puts the name first.
+    const auto name = leading_name(json);
+    if (!name) return Error{"the bridge is not open to this page"};
+    return call(Request{std::string(*name), nlohmann::json::object()}, caller);
+  }
+  auto request = decode_request(json);
+  if (!request) return request.error();
+  return call(*request, caller);
+}
+
 }  // namespace shell

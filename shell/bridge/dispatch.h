@@ -15,6 +15,9 @@ class Dispatcher {
       : operations_(operations), permissions_(permissions), commands_(std::move(commands)) {}
 
   CommandResult call(const Request& request, const Caller& caller) const;
+  // A call as its JSON text: a caller the permissions give nothing is refused
+  // before the text is decoded, so that such a page costs only the check.
+  CommandResult answer(std::string_view json, const Caller& caller) const;
 
  private:
   const OperationTable& operations_;

@@ -13,23 +13,38 @@ void EventHub::emit(const std::string& event, const std::string& payload, const 
   if (target && *target == "app") return;
   for (const auto& [id, listener] : pages_) {
     if (listener.event == event && (to_everyone || listener.webview == *target)) {
-      deliver_(listener.webview, id, event, payload);
+      deliver_(listener.webview, listener.document, id, event, payload);
     }
   }
 }
 
-std::int64_t EventHub::listen_page(const std::string& webview, const std::string& event) {
-  pages_[++next_listener_] = {webview, event};
+std::int64_t EventHub::listen_page(const std::string& webview, const std::string& document, const std::string& event) {
+  note_document(webview, document);
+  pages_[++next_listener_] = {webview, document, event};
   return next_listener_;
 }
 
-void EventHub::unlisten_page(const std::string& webview, std::int64_t listener) {
+void EventHub::unlisten_page(const std::string& webview, const std::string& document, std::int64_t listener) {
   auto found = pages_.find(listener);
-  if (found != pages_.end() && found->second.webview == webview) pages_.erase(found);
+  if (found != pages_.end() && found->second.webview == webview && found->second.document == document) {
+    pages_.erase(found);
+  }
 }
 
-void EventHub::forget_page(const std::string& webview) {
+void EventHub::forget_web_view(const std::string& webview) {
   std::erase_if(pages_, [&](const auto& entry) { return entry.second.webview == webview; });
+  documents_.erase(webview);
+}
+
+void EventHub::note_document(const std::string& webview, const std::string& document) {
+  auto& recent = documents_[webview];
+  std::erase(recent, document);
+  recent.push_back(document);
+  if (recent.size() <= kDocumentsKept) return;
+  const std::string oldest = std::move(recent.front());
+  recent.pop_front();
+  std::erase_if(pages_,
+                [&](const auto& entry) { return entry.second.webview == webview && entry.second.document == oldest; });
 }
 
 namespace {
@@ -67,13 +82,13 @@ void add_event_operations(OperationTable& table, EventHub& hub) {
   table.add("event.listen", [&hub](const nlohmann::json& args, const Caller& caller) -> CommandResult {
     auto event = non_empty_string_argument(args, "event.listen", "event");
     if (!event) return event.error();
-    return nlohmann::json(hub.listen_page(caller.webview_label, *event));
+    return nlohmann::json(hub.listen_page(caller.webview_label, caller.document, *event));
   });
   table.add("event.unlisten", [&hub](const nlohmann::json& args, const Caller& caller) -> CommandResult {
     auto id = args.find("id");
     if (id == args.end() || !id->is_number_integer())
       return argument_error("event.unlisten", "id", "expected an integer");
-    hub.unlisten_page(caller.webview_label, id->get<std::int64_t>());
+    hub.unlisten_page(caller.webview_label, caller.document, id->get<std::int64_t>());
     return nlohmann::json(nullptr);
   });
 }

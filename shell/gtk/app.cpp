@@ -28,10 +28,10 @@ class GtkApp final : public App, public AppHandle {
         setup_(std::move(setup)),
         window_factory_(std::move(window_factory)),
         events_([this](std::function<void()> work) { worker_.post(std::move(work)); },
-                [this](const std::string& webview, std::int64_t listener, const std::string& event,
-                       const std::string& payload) {
+                [this](const std::string& webview, const std::string& document, std::int64_t listener,
+                       const std::string& event, const std::string& payload) {
                   if (auto found = web_views_.find(webview); found != web_views_.end()) {
-                    gtk::deliver_to_page(found->second, encode_event(listener, event, payload));
+                    gtk::deliver_to_page(found->second, document, encode_event(listener, event, payload));
                   }
                 }),
         dispatcher_(operations_, config_.permissions, std::move(commands)),
@@ -73,7 +73,7 @@ class GtkApp final : public App, public AppHandle {
       return failure;
     }
     auto window = gtk::create_web_window(application_.get(), web_context_.get(), config_, description,
-                                         {config_.page_bridge_global, &dispatcher_, &events_});
+                                         {config_.page_bridge_global, &dispatcher_});
     if (!window) return window.error();
     labels_.insert(description.label);
     web_views_[description.label] = window->web_view;
@@ -93,7 +93,7 @@ class GtkApp final : public App, public AppHandle {
           auto& release = *static_cast<Release*>(data);
           release.app.labels_.erase(release.label);
           release.app.web_views_.erase(release.label);
-          release.app.events_.forget_page(release.label);
+          release.app.events_.forget_web_view(release.label);
         }),
         new Release{*this, label}, [](gpointer release, GClosure*) { delete static_cast<Release*>(release); },
         GConnectFlags{});

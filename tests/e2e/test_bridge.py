@@ -1,13 +1,19 @@
 """Pages and native code through the bridge: page listeners by target, the
-open_external event and command, frames without a way in, a flood of events and a
-page that throws garbage at it."""
+open_external event and command, frames without a way in, floods of events and of
+frames held to the opener's limit, and a page that throws garbage at it."""
 
+import json
+import math
 import time
+from pathlib import Path
+from urllib.parse import urljoin
 
 import bed
 from processes import children_of, stat_fields
 
+PAGES = Path(__file__).resolve().parent / "pages"
 SITE = "https://www.example.org/"
+LINK_BACKGROUND = "#6a1b9a"  # the outside link's, in pages/flood.html
 
 
 def settle_opener(bed_, expected_count, timeout=30):
@@ -49,6 +55,20 @@ class GamePage(bed.BedTestCase):
                          ("undefined", "undefined", "blocked"))
 
 
+class ClobberedPage(bed.BedTestCase):
+
+    def test_named_elements_and_replaced_classes_do_not_silence_the_bridge(self):
+        self.bed.web.serve_page(self.bed.game_url, "clobbered.html")
+        self.bed.start()
+        done = self.bed.web.wait_report(page="clobbered", event="done", timeout=60)
+        self.assertEqual(done["shadowed"], ["object", "object", "IMG"])
+        self.assertRegex(done["listen"], r"^resolved \d+$")
+        self.assertEqual(done["emit"], "resolved null")
+        self.assertEqual(done["version"], f'resolved "{self.bed.settings["version"]}"')
+        self.assertEqual(done["refused"], "rejected command open_external not allowed")
+        self.assertEqual(done["heard"], [{"n": 1}])
+
+
 class HostilePage(bed.BedTestCase):
 
     def test_garbage_floods_and_oversized_calls_break_nothing(self):
@@ -64,39 +84,61 @@ class HostilePage(bed.BedTestCase):
 
 
 class Flood(bed.BedTestCase):
+    """A page that asks for the browser thousands of times, without a click, gets five
+    at once and one a second after that; the window answers all along, and after a
+    quiet moment a click on an outside link opens again."""
 
-    COUNT = 2000
-
-    def test_a_flood_of_events_opens_each_leaves_no_zombie_and_the_window_answers(self):
+    def flood(self, kind):
         # A shell-script opener: thousands of Python starts would only measure Python.
-        opener_bin = self.bed.folder / "flood-bin"
+        opener_bin = self.bed.folder / f"flood-{kind}-bin"
         opener_bin.mkdir()
-        log = self.bed.folder / "flood.log"
+        log = self.bed.folder / f"flood-{kind}.log"
         opener = opener_bin / "xdg-open"
         opener.write_text(f'#!/bin/sh\necho "$#:$1" >> {log}\n')
         opener.chmod(0o755)
-        self.bed.web.serve_page(self.bed.game_url, "flood.html")
+        page = (PAGES / "flood.html").read_text().replace("/*KIND*/'emits'", json.dumps(kind))
+        self.bed.web.serve(self.bed.game_url, page)
+        go = self.bed.web.hold(urljoin(self.bed.game_url, "__go"))
+        start = self.bed.web.mark()
         program = self.bed.start(env={"PATH": f"{opener_bin}:/usr/bin:/bin"})
-        loaded = self.bed.web.wait_report(page="flood", event="load")
+        loaded = self.bed.web.wait_report(start, page="flood", event="load")
         window = program.window()
-        x, y, width, height = self.bed.geometry(window)
-        self.bed.web.wait_report(page="flood", event="sent", timeout=60)
+        view = bed.view_box(self.bed.geometry(window), loaded["width"], loaded["height"])
+        centre_x = (view[0] + view[2]) // 2
+        link = (view[0], view[1], view[2], view[1] + loaded["height"] // 2)
+        self.bed.wait_for_screen("flood-page", bed.fills(LINK_BACKGROUND, link))
 
-        # While the children are still being started, a click is answered at once.
+        # While the page floods, a click is answered at once.
+        go.set()
         mark = self.bed.web.mark()
         clicked = time.time()
-        self.bed.click(x + width // 2, y + height - loaded["height"] // 2)
+        self.bed.click(centre_x, view[3] - loaded["height"] // 4)
         answered = self.bed.web.wait_report(mark, page="flood", event="click", timeout=10)
         self.assertLess(answered["received"] - clicked, 2.0)
 
-        def all_opened():
-            return log.exists() and len(log.read_text().splitlines()) >= self.COUNT
-        bed.wait_until(all_opened, 240, f"{self.COUNT} opener starts", interval=0.5)
-        lines = log.read_text().splitlines()
-        self.assertEqual(sorted(lines), sorted(f"1:{SITE}flood/{i}" for i in range(self.COUNT)))
+        sent = self.bed.web.wait_report(start, page="flood", event="sent", timeout=60)
+        time.sleep(2)  # for calls still on their way, and a quiet moment
+        elapsed = time.time() - sent["started"] / 1000
+        lines = log.read_text().splitlines() if log.exists() else []
+        print(f"{kind}: {sent['count']} calls in {(sent['at'] - sent['started']) / 1000:.1f} s, "
+              f"{len(lines)} opens in the {elapsed:.1f} s since it began")
+        self.assertGreaterEqual(len(lines), 5, "the first five open")
+        self.assertLessEqual(len(lines), 5 + math.ceil(elapsed), lines)
+        flood_urls = {f"1:{SITE}flood/{i}" for i in range(sent["count"])}
+        self.assertEqual([line for line in lines if line not in flood_urls], [])
+
+        self.bed.click(centre_x, view[1] + loaded["height"] // 4)
+        bed.wait_until(lambda: f"1:{SITE}after-flood" in log.read_text().splitlines(), 10,
+                       "the link clicked after the flood to open")
         zombies = [pid for pid in children_of(program.pid) if stat_fields(pid)[0] == "Z"]
         self.assertEqual(zombies, [])
         self.assertTrue(program.running())
+
+    def test_a_flood_of_events(self):
+        self.flood("emits")
+
+    def test_a_flood_of_frames_of_an_outside_site(self):
+        self.flood("frames")
 
 
 if __name__ == "__main__":

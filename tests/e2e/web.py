@@ -49,16 +49,20 @@ class Web:
         self.routes = {}        # (host, path) -> (content type, body)
         self.redirects = {}     # (host, path) -> where it redirects to
         self.held = {}          # (host, path) -> event that lets its answers go
+        self.storable = set()   # (host, path) the browser may keep, e.g. in its back/forward cache
         self.requests = []      # every request, in arrival order
         self.reports = []       # bodies POSTed to /__report by scenario pages
         self.changed = threading.Condition()
 
-    def serve(self, url, body, content_type="text/html; charset=utf-8"):
+    def serve(self, url, body, content_type="text/html; charset=utf-8", storable=False):
+        """Answers requests for url with body; not kept by the browser unless storable."""
         self.routes[route(url)] = (
             content_type, body.encode() if isinstance(body, str) else body)
+        if storable:
+            self.storable.add(route(url))
 
-    def serve_page(self, url, name):
-        self.serve(url, (PAGES / name).read_bytes())
+    def serve_page(self, url, name, storable=False):
+        self.serve(url, (PAGES / name).read_bytes(), storable=storable)
 
     def redirect(self, url, location):
         """Answers requests for url with a 302 redirect to location."""
@@ -152,7 +156,7 @@ class _Handler(BaseHTTPRequestHandler):
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(payload)))
-        self.send_header("Cache-Control", "no-store")
+        self.send_header("Cache-Control", "no-cache" if (host, path) in self.web.storable else "no-store")
         for name, value in headers.items():
             self.send_header(name, value)
         self.end_headers()

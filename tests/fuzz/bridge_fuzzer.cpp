@@ -57,9 +57,8 @@ class Bridge {
       : caller_{"main", "main", std::move(page_url)},
         granted_(granted),
         events_([](std::function<void()> work) { work(); },
-                [](const std::string&, std::int64_t listener, const std::string& event, const std::string& payload) {
-                  check_delivery(listener, event, payload);
-                }),
+                [](const std::string&, const std::string&, std::int64_t listener, const std::string& event,
+                   const std::string& payload) { check_delivery(listener, event, payload); }),
         dispatcher_(operations_, permissions(), [this](const shell::CommandCall& call) {
           ++commands_;
           return corvadel::answer_command(call, [this](std::string_view url) { opened_.emplace_back(url); });
@@ -76,8 +75,8 @@ class Bridge {
   void call(const shell::Envelope& envelope) {
     const auto commands = commands_;
     const auto opened = opened_.size();
-    auto request = shell::decode_request(envelope.body);
-    const shell::CommandResult result = request ? dispatcher_.call(*request, caller_) : request.error();
+    const shell::CommandResult result = dispatcher_.answer(envelope.body, caller_);
+    auto request = shell::decode_request(envelope.body);  // what the call was, for the checks
 
     const json reply = parse(shell::encode_reply(envelope.id, result));
     FUZZ_CHECK(reply.is_object() && reply.value("id", json()) == envelope.id);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -65,6 +67,27 @@ TEST(BridgeMessages, RefusesHugeAndDeepCallsWithoutParsingThem) {
   EXPECT_EQ(shell::decode_request(deep).error().message, "the call is nested too deeply");
   const std::string huge = R"({"name":"x","args":{"p":")" + std::string(shell::kMaxCallBytes, 'a') + "\"}}";
   EXPECT_EQ(shell::decode_request(huge).error().message, "the call is larger than the bridge accepts");
+}
+
+TEST(BridgeMessages, LeadingNameIsReadOnlyFromThePageScriptsOwnForm) {
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {R"({"name":"app.version","args":{}})", "app.version"},
+      {R"({"name":"event.emit","args":{"p":)" + std::string(1000, '[') + "x", "event.emit"},
+      {R"({"name":""})", ""},
+      {R"({"name":")" + std::string(256, 'n') + R"("})", std::string(256, 'n')},
+      {R"({"name":")" + std::string(257, 'n') + R"("})", std::nullopt},  // longer than any name
+      {R"({"name":"a\"b"})", std::nullopt},                              // escapes are left to the parser
+      {"{\"name\":\"a\nb\"}", std::nullopt},
+      {R"({"args":{},"name":"app.version"})", std::nullopt},
+      {R"( {"name":"app.version"})", std::nullopt},
+      {R"({"name": "app.version"})", std::nullopt},
+      {R"({"name":"app.version)", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [json, name] : cases) {
+    const auto read = shell::leading_name(json);
+    EXPECT_EQ(read ? std::optional<std::string>(*read) : std::nullopt, name) << json.substr(0, 80);
+  }
 }
 
 TEST(BridgeMessages, RepliesAndEventsAreAsciiJson) {

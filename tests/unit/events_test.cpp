@@ -14,18 +14,22 @@ namespace {
 using nlohmann::json;
 
 struct Hub {
-  std::vector<std::string> heard;  // "where event payload"
-  shell::EventHub hub{[](std::function<void()> work) { work(); },
-                      [this](const std::string& webview, std::int64_t, const std::string& event,
-                             const std::string& payload) { heard.push_back(webview + " " + event + " " + payload); }};
+  std::vector<std::string> heard;  // "where event payload", where a web view, and its document unless "page"
+  shell::EventHub hub{
+      [](std::function<void()> work) { work(); },
+      [this](const std::string& webview, const std::string& document, std::int64_t, const std::string& event,
+             const std::string& payload) {
+        heard.push_back(webview + (document == "page" ? "" : "/" + document) + " " + event + " " + payload);
+      }};
   shell::OperationTable operations;
   Hub() {
     hub.listen_global("open_external",
                       [this](const std::string& payload) { heard.push_back("app open_external " + payload); });
     shell::add_event_operations(operations, hub);
   }
-  shell::CommandResult call(const std::string& name, const json& args, const std::string& label = "main") {
-    return (*operations.find(name))(args, shell::Caller{label, label, "https://play.example/"});
+  shell::CommandResult call(const std::string& name, const json& args, const std::string& label = "main",
+                            const std::string& document = "page") {
+    return (*operations.find(name))(args, shell::Caller{label, label, "https://play.example/", document});
   }
 };
 
@@ -71,9 +75,34 @@ TEST(Events, UnlistenAndLeavingThePageEndListening) {
   hub.hub.emit("e", "1", std::nullopt);
   EXPECT_EQ(hub.heard, (std::vector<std::string>{"main e 1", "other e 1"}));
   hub.heard.clear();
-  hub.hub.forget_page("main");
+  hub.hub.forget_web_view("main");
   hub.hub.emit("e", "2", std::nullopt);
   EXPECT_EQ(hub.heard, (std::vector<std::string>{"other e 2"}));
+}
+
+// A web view's documents come and go (and come back, from the back/forward
+// cache): each listener stays its document's, for the few latest documents.
+TEST(Events, ListenersBelongToTheirDocument) {
+  Hub hub;
+  auto first = hub.call("event.listen", {{"event", "e"}}, "main", "a");
+  ASSERT_TRUE(first && hub.call("event.listen", {{"event", "e"}}, "main", "b"));
+  EXPECT_TRUE(hub.call("event.unlisten", {{"id", *first}}, "main", "b"));  // not b's listener: kept
+  hub.hub.emit("e", "1", std::nullopt);
+  EXPECT_EQ(hub.heard, (std::vector<std::string>{"main/a e 1", "main/b e 1"}));
+
+  // Enough newer documents push out the oldest's listeners, and only its.
+  for (std::size_t i = 2; i < shell::EventHub::kDocumentsKept; ++i) {
+    ASSERT_TRUE(hub.call("event.listen", {{"event", "other"}}, "main", "d" + std::to_string(i)));
+  }
+  ASSERT_TRUE(hub.call("event.listen", {{"event", "e"}}, "main", "a"));  // a is the latest again
+  ASSERT_TRUE(hub.call("event.listen", {{"event", "e"}}, "second", "z"));
+  hub.heard.clear();
+  hub.hub.emit("e", "2", std::nullopt);
+  EXPECT_EQ(hub.heard, (std::vector<std::string>{"main/a e 2", "main/b e 2", "main/a e 2", "second/z e 2"}));
+  ASSERT_TRUE(hub.call("event.listen", {{"event", "other"}}, "main", "newest"));
+  hub.heard.clear();
+  hub.hub.emit("e", "3", std::nullopt);
+  EXPECT_EQ(hub.heard, (std::vector<std::string>{"main/a e 3", "main/a e 3", "second/z e 3"}));
 }
 
 TEST(Events, BadArgumentsNameTheArgumentAndTheOperation) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -132,6 +133,11 @@ std::vector<int> zombie_children() {
   return zombies;
 }
 
+// What the opener hands over, whatever the rate: the limit has a test of its own.
+corvadel::TokenBucket no_limit(1 << 20, 1ns);
+
+void open_unlimited(std::string_view url) { corvadel::start_url_opener(url, no_limit); }
+
 class Opener : public ::testing::Test {
  protected:
   Recorder recorder;
@@ -145,15 +151,15 @@ TEST_F(Opener, HandsOverAnHttpUrlAsOneArgumentAsReceived) {
     std::string text;
     std::vector<std::string> refused_before;
   } cases[] = {
-      {"https://www.example.org/a?b=1&c=d e#f", {"", "-https://www.example.org/", "--help", "-"}},
+      {"https://www.example.org/a?b=1&c=d%20e#f", {"", "-https://www.example.org/", "--help", "-"}},
       {"http://www.example.org", {"/usr/bin/xdg-open", "www.example.org", "//www.example.org/", "./x"}},
       {"HTTPS://WWW.Example.ORG/%7e?q=\"'`$(x)`", {"file:///etc/passwd", "ftp://www.example.org/", "javascript:1"}},
-      {"https://www.example.org/\xff\t", {"mailto:a@example.org", "https://", "https://exa mple.org/", "http://[::1"}},
+      {"https://www.example.org/\xff", {"mailto:a@example.org", "https://", "https://exa mple.org/", "http://[::1"}},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.text);
-    for (const auto& text : test.refused_before) corvadel::open_in_external_browser(text);
-    corvadel::open_in_external_browser(test.text);
+    for (const auto& text : test.refused_before) open_unlimited(text);
+    open_unlimited(test.text);
     auto records = recorder.wait_for(1);
     std::this_thread::sleep_for(200ms);  // time for a refused text's child to show up, had one started
     records = recorder.take(1);
@@ -163,16 +169,23 @@ TEST_F(Opener, HandsOverAnHttpUrlAsOneArgumentAsReceived) {
 }
 
 TEST_F(Opener, HandsOverTheParsedUrlWhenTheTextWouldBeMisread) {
-  // xdg-open reads a text that does not begin with the scheme as a file path, and an argument ends at NUL.
+  // xdg-open reads a text that does not begin with the scheme as a file path, reads
+  // its argument line by line in places, and an argument ends at NUL.
   const std::pair<std::string, std::string> cases[] = {
       {" https://www.example.org/a", "https://www.example.org/a"},
       {"\n\x01https://www.example.org/b", "https://www.example.org/b"},
       {"ht\ttps://www.example.org/c", "https://www.example.org/c"},
       {std::string("https://www.example.org/d") + '\0' + ";x", "https://www.example.org/d%00;x"},
+      {"https://www.example.org/e\nfile:///etc/passwd", "https://www.example.org/efile:///etc/passwd"},
+      {"https://www.example.org/f?a=1&b=c d#g h", "https://www.example.org/f?a=1&b=c%20d#g%20h"},
+      {"https://www.example.org/\xff\t", "https://www.example.org/%EF%BF%BD"},
+      {"https://www.example.org/\x7f\x1b?a\x01"
+       "b",
+       "https://www.example.org/%7F%1B?a%01b"},
   };
   for (const auto& [text, handed_over] : cases) {
     SCOPED_TRACE(text);
-    corvadel::open_in_external_browser(text);
+    open_unlimited(text);
     const auto records = recorder.take(1);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].arguments, std::vector<std::string>{handed_over});
@@ -180,8 +193,8 @@ TEST_F(Opener, HandsOverTheParsedUrlWhenTheTextWouldBeMisread) {
 }
 
 TEST_F(Opener, EachCallStartsItsOwnChildAndLeavesNoZombie) {
-  corvadel::open_in_external_browser("https://www.example.org/1");
-  corvadel::open_in_external_browser("https://www.example.org/1");
+  open_unlimited("https://www.example.org/1");
+  open_unlimited("https://www.example.org/1");
   const auto records = recorder.wait_for(2);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_NE(records[0].pid, records[1].pid);
@@ -196,9 +209,32 @@ TEST_F(Opener, EachCallStartsItsOwnChildAndLeavesNoZombie) {
   EXPECT_EQ(zombie_children(), std::vector<int>{});
 }
 
+// The program's own limit: a burst starts five openers and drops the rest, refused
+// texts cost nothing, and after a quiet second one more opens.
+TEST_F(Opener, ABurstStartsFiveOpenersAndASecondLaterOneMore) {
+  for (int i = 0; i < 20; ++i) {
+    corvadel::open_in_external_browser("file:///etc/passwd");
+    corvadel::open_in_external_browser("https://www.example.org/burst/" + std::to_string(i));
+  }
+  recorder.wait_for(5);
+  std::this_thread::sleep_for(300ms);  // time for a sixth to show up, had one started
+  std::vector<std::string> opened;
+  for (const auto& record : recorder.take(5)) opened.push_back(record.arguments.at(0));
+  std::sort(opened.begin(), opened.end());
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://www.example.org/burst/0", "https://www.example.org/burst/1",
+                                              "https://www.example.org/burst/2", "https://www.example.org/burst/3",
+                                              "https://www.example.org/burst/4"}));
+
+  std::this_thread::sleep_for(1s);
+  corvadel::open_in_external_browser("https://www.example.org/later");
+  const auto later = recorder.take(1);
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_EQ(later[0].arguments, std::vector<std::string>{"https://www.example.org/later"});
+}
+
 TEST_F(Opener, MissingOpenerIsIgnored) {
   ScopedEnvironment nowhere{{{"PATH", recorder.records().string()}}};
-  corvadel::open_in_external_browser("https://www.example.org/");
+  open_unlimited("https://www.example.org/");
   EXPECT_EQ(zombie_children(), std::vector<int>{});
 }
 
@@ -216,21 +252,31 @@ TEST(SystemOpener, HandsHostileUrlsToTheBrowserAsOneArgument) {
                                  {"WAYLAND_DISPLAY", std::nullopt},
                                  {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}}};
   const std::string touch = "touch " + marker.string();
+  const std::string encoded_touch = "touch%20" + marker.string();  // as the parser writes it out
+  // The text, and what the browser gets when that is not the text itself: the
+  // parsed URL's serialization, for a text holding spaces or control characters.
   const std::pair<std::string, std::string> cases[] = {
       {"https://www.example.org/\"q\"'s'?a=\"b\"&c='d'", ""},
-      {"https://www.example.org/$(" + touch + ")?x=$(" + touch + ")", ""},
-      {"https://www.example.org/`" + touch + "`?x=`" + touch + "`", ""},
-      {"https://www.example.org/;" + touch + ";?a;" + touch, ""},
-      {"https://www.example.org/|" + touch + "?a|" + touch + "&b=%s%n\\c\\n*", ""},
-      {"https://www.example.org/a b?c d& " + touch + " #e f", ""},
-      {"https://www.example.org/a\tb\n" + touch + "\n?c\r\n$(" + touch + ")\n", ""},
-      {" https://www.example.org/;" + touch, "https://www.example.org/;touch%20" + marker.string()},
-      {"https://www.example.org/?q=" + std::string(100 * 1024, 'x') + "$(" + touch + ")", ""},
+      {"https://www.example.org/$(" + touch + ")?x=$(" + touch + ")",
+       "https://www.example.org/$(" + encoded_touch + ")?x=$(" + encoded_touch + ")"},
+      {"https://www.example.org/`" + touch + "`?x=`" + touch + "`",
+       "https://www.example.org/%60" + encoded_touch + "%60?x=`" + encoded_touch + "`"},
+      {"https://www.example.org/;" + touch + ";?a;" + touch,
+       "https://www.example.org/;" + encoded_touch + ";?a;" + encoded_touch},
+      {"https://www.example.org/|" + touch + "?a|" + touch + "&b=%s%n\\c\\n*",
+       "https://www.example.org/|" + encoded_touch + "?a|" + encoded_touch + "&b=%s%n\\c\\n*"},
+      {"https://www.example.org/a b?c d& " + touch + " #e f",
+       "https://www.example.org/a%20b?c%20d&%20" + encoded_touch + "%20#e%20f"},
+      {"https://www.example.org/a\tb\n" + touch + "\n?c\r\n$(" + touch + ")\n",
+       "https://www.example.org/ab" + encoded_touch + "?c$(" + encoded_touch + ")"},
+      {" https://www.example.org/;" + touch, "https://www.example.org/;" + encoded_touch},
+      {"https://www.example.org/?q=" + std::string(100 * 1024, 'x') + "$(" + touch + ")",
+       "https://www.example.org/?q=" + std::string(100 * 1024, 'x') + "$(" + encoded_touch + ")"},
       {"https://www.example.org/\xff\xfe\xc3(?\x80=\xe2\x82", ""},
   };
   for (const auto& [text, serialized] : cases) {
     SCOPED_TRACE(text.substr(0, 200));
-    corvadel::open_in_external_browser(text);
+    open_unlimited(text);
     const auto records = browser.take(1);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].arguments, std::vector<std::string>{serialized.empty() ? text : serialized});

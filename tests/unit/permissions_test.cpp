@@ -2,6 +2,8 @@
 // and commands against a grant shaped like the program's.
 #include "shell/permissions.h"
 
+#include "shell/bridge/dispatch.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,6 +115,57 @@ TEST(Permissions, CommandIsForLocalPagesUnlessAGrantNamesIt) {
     const shell::Caller caller{window, window, url};
     const auto error = shell::check_command(permissions, caller, name);
     EXPECT_EQ(error ? error->message : "", refusal ? refusal : "") << window << " " << url << " " << name;
+  }
+}
+
+TEST(Permissions, BridgeIsOpenToLocalPagesAndToPagesAGrantCovers) {
+  const PageCase cases[] = {
+      {"app://localhost/index.html", true},
+      {"https://play.corvadel.com/", true},
+      {"https://corvadel-cdn.net/", false},
+      {"https://www.example.org/", false},
+      {"", false},
+  };
+  const auto permissions = program_like_permissions();
+  for (const auto& [url, open] : cases)
+    EXPECT_EQ(shell::may_use_bridge(permissions, {"main", "main", url}), open) << url;
+  EXPECT_FALSE(shell::may_use_bridge(permissions, {"second", "second", "https://play.corvadel.com/"}));
+}
+
+// A page the bridge is not open to gets the refusal it would get anyway, but its
+// call is never decoded: what would fail decoding for a granted page is not seen.
+TEST(Permissions, PageWithoutGrantIsRefusedBeforeItsCallIsDecoded) {
+  const auto permissions = program_like_permissions();
+  shell::OperationTable operations;
+  operations.add("app.version", [](const nlohmann::json&, const shell::Caller&) -> shell::CommandResult {
+    return nlohmann::json("1.0");
+  });
+  const shell::Dispatcher dispatcher(operations, permissions, nullptr);
+  const shell::Caller granted{"main", "main", "https://play.corvadel.com/"};
+  const shell::Caller elsewhere{"main", "main", "https://www.example.org/"};
+  const std::string deep_args = std::string(1000, '[') + std::string(1000, ']');
+  const struct {
+    std::string json;
+    std::string granted;    // the answer's value or error for a granted page
+    std::string elsewhere;  // the error for a page elsewhere
+  } cases[] = {
+      {R"({"name":"app.version","args":{}})", "1.0", "operation app.version not allowed"},
+      {R"({"name":"app.version","args":{"p":)" + deep_args + "}}", "the call is nested too deeply",
+       "operation app.version not allowed"},
+      {R"({"name":"app.version","args":{"p":")" + std::string(shell::kMaxCallBytes, 'a') + "\"}}",
+       "the call is larger than the bridge accepts", "operation app.version not allowed"},
+      {R"({"name":"open_external","args":{"url":5)", "the call is not a JSON object",
+       "command open_external not allowed"},
+      {R"({"args":{},"name":"app.version"})", "1.0", "the bridge is not open to this page"},
+      {"[", "the call is not a JSON object", "the bridge is not open to this page"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.json.substr(0, 80));
+    const auto answer = dispatcher.answer(test.json, granted);
+    EXPECT_EQ(answer ? answer->get<std::string>() : answer.error().message, test.granted);
+    const auto refusal = dispatcher.answer(test.json, elsewhere);
+    ASSERT_FALSE(refusal);
+    EXPECT_EQ(refusal.error().message, test.elsewhere);
   }
 }
 
