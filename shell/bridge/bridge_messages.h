@@ -21,6 +21,9 @@ namespace shell {
 // Calls larger or more deeply nested than this are refused unread.
 inline constexpr std::size_t kMaxCallBytes = 4 * 1024 * 1024;
 inline constexpr int kMaxCallDepth = 128;
+// Answers are held to the same size: an operation that would answer more
+// refuses instead of building the answer.
+inline constexpr std::size_t kMaxAnswerBytes = kMaxCallBytes;
 
 struct Request {
   std::string name;

@@ -9,6 +9,7 @@
 #include "shell/gtk/crash_recovery.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/menu.h"
+#include "shell/gtk/page_menu.h"
 #include "shell/gtk/window_label.h"
 #include "shell/local_scheme.h"
 
@@ -125,6 +126,7 @@ Result<WebWindow> create_web_window(GtkApplication* application, WebKitWebContex
     gtk_widget_show_all(menu_bar);  // measured as shown, in its window's style
     gtk_widget_get_preferred_height(menu_bar, nullptr, &menu_bar_height);
     g_signal_connect(window, "window-state-event", G_CALLBACK(hide_menu_bar_in_full_screen), menu_bar);
+    g_object_set_data(G_OBJECT(window), kMenuBarKey, menu_bar);  // where a page's menu shows
   }
   gtk_window_set_default_size(GTK_WINDOW(window), description.inner_size.width,
                               description.inner_size.height + menu_bar_height);

@@ -84,10 +84,15 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
   return TRUE;
 }
 
-// A page's listeners go with the page.
+// What a page holds (listeners, resources) goes with the page.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   const auto& connection = *static_cast<Connection*>(data);
-  if (event == WEBKIT_LOAD_COMMITTED) connection.bridge.events->forget_page(connection.label);
+  if (event == WEBKIT_LOAD_COMMITTED) connection.bridge.page_gone(connection.label);
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+  const auto& connection = *static_cast<Connection*>(data);
+  connection.bridge.page_gone(connection.label);
 }
 
 void add_script(WebKitUserContentManager* content, std::string_view source, const char* world) {
@@ -111,8 +116,10 @@ void install_page_bridge(WebKitWebView* web_view, WebKitUserContentManager* cont
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandler, kWorld);
   g_signal_connect_data(content, (std::string("script-message-with-reply-received::") + kHandler).c_str(),
                         G_CALLBACK(on_call), new Connection{label, bridge}, delete_connection, GConnectFlags{});
-  g_signal_connect_data(web_view, "load-changed", G_CALLBACK(on_load_changed), new Connection{label, bridge},
-                        delete_connection, GConnectFlags{});
+  auto* page = new Connection{label, bridge};
+  g_signal_connect_data(web_view, "load-changed", G_CALLBACK(on_load_changed), page, delete_connection,
+                        GConnectFlags{});
+  g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), page);
   add_script(content, kIsolatedScript, kWorld);
   constexpr std::string_view kPlaceholder = "GLOBAL_NAME";
   std::string page_script(kPageScript);

@@ -2,10 +2,10 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 
 #include "shell/bridge/dispatch.h"
-#include "shell/bridge/events.h"
 
 namespace shell::gtk {
 
@@ -13,7 +13,8 @@ namespace shell::gtk {
 struct PageBridge {
   std::string global_name;  // the page's global, e.g. "__APP_SHELL__"; empty for no bridge
   const Dispatcher* dispatcher = nullptr;
-  EventHub* events = nullptr;
+  // Told the label of a web view whose page went (navigation, reload, crash).
+  std::function<void(const std::string& label)> page_gone;
 };
 
 // Gives top-level documents of `web_view` the bridge global. The message
