@@ -1,7 +1,5 @@
 #include "shell/gtk/operations/menu_operations.h"
 
-#include <webkit2/webkit2.h>
-
 #include "shell/bridge/bridge_messages.h"
 #include "shell/gtk/operations/image_operations.h"
 #include "shell/gtk/page_menu.h"
@@ -20,26 +18,6 @@ struct MenuCall {
   const json& args;
   const Caller& caller;
 };
-
-// The menu's own items, or those of its submenu named by "id" when one is given.
-Result<std::vector<MenuItem>*> items_of(MenuCall& call) {
-  auto id = optional_string_argument(call.args, call.name, "id");
-  if (!id) return id.error();
-  if (!*id) return &call.menu.items();
-  auto find = [&](auto& self, std::vector<MenuItem>& items) -> MenuItem* {
-    for (auto& item : items) {
-      if (item.id == **id) return &item;
-      if (MenuItem* found = self(self, item.items)) return found;
-    }
-    return nullptr;
-  };
-  MenuItem* item = find(find, call.menu.items());
-  if (!item) return Error{std::string(call.name) + ": no item \"" + **id + "\" in the menu"};
-  if (item->kind != MenuItem::Kind::Submenu) {
-    return Error{std::string(call.name) + ": the item \"" + **id + "\" is not a submenu"};
-  }
-  return &item->items;
-}
 
 // The item named by "id", with the menu it is in and its place there.
 struct Found {
@@ -61,6 +39,19 @@ Result<Found> item_of(MenuCall& call) {
   if (!id) return id.error();
   if (auto found = find_item(call.menu.items(), *id)) return *found;
   return Error{std::string(call.name) + ": no item \"" + *id + "\" in the menu"};
+}
+
+// The menu's own items, or those of its submenu named by "id" when one is given.
+Result<std::vector<MenuItem>*> items_of(MenuCall& call) {
+  auto id = optional_string_argument(call.args, call.name, "id");
+  if (!id) return id.error();
+  if (!*id) return &call.menu.items();
+  auto found = find_item(call.menu.items(), **id);
+  if (!found) return Error{std::string(call.name) + ": no item \"" + **id + "\" in the menu"};
+  if (found->item().kind != MenuItem::Kind::Submenu) {
+    return Error{std::string(call.name) + ": the item \"" + **id + "\" is not a submenu"};
+  }
+  return &found->item().items;
 }
 
 // The icons the items name: images of the caller's, which the menu keeps.
