@@ -22,6 +22,9 @@ namespace shell {
 inline constexpr std::size_t kMaxCallBytes = 4 * 1024 * 1024;
 inline constexpr int kMaxCallDepth = 128;
 inline constexpr std::string_view kCallTooLarge = "the call is larger than the bridge accepts";
+// Answers are held to the same size: an operation that would answer more
+// refuses instead of building the answer.
+inline constexpr std::size_t kMaxAnswerBytes = kMaxCallBytes;
 
 struct Request {
   std::string name;

@@ -7,16 +7,20 @@
 #include "shell/app.h"
 #include "shell/bridge/dispatch.h"
 #include "shell/bridge/events.h"
+#include "shell/bridge/resource_table.h"
 #include "shell/bridge/task_queue.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/graceful_ending.h"
 #include "shell/gtk/menu.h"
+#include "shell/gtk/operations/image_operations.h"
+#include "shell/gtk/operations/menu_operations.h"
 #include "shell/gtk/operations/window_operations.h"
 #include "shell/gtk/sandbox.h"
 #include "shell/gtk/web_context.h"
 #include "shell/gtk/web_window.h"
 #include "shell/operations/app_operations.h"
 #include "shell/operations/path_operations.h"
+#include "shell/operations/resource_operations.h"
 
 namespace shell {
 namespace {
@@ -41,6 +45,11 @@ class GtkApp final : public App, public AppHandle {
     add_path_operations(operations_, config_);
     gtk::add_window_operations(operations_, application_.get());
     gtk::add_webview_operations(operations_, application_.get());
+    add_resource_operations(operations_, resources_);
+    gtk::add_image_operations(operations_, resources_, config_);
+    gtk::add_menu_operations(
+        operations_, resources_, application_.get(),
+        [this](const std::string& label, const std::string& payload) { events_.emit("shell:menu", payload, label); });
     g_signal_connect(application_.get(), "startup", G_CALLBACK(on_startup), this);
     g_signal_connect(application_.get(), "activate", G_CALLBACK(on_activate), this);
   }
@@ -72,8 +81,9 @@ class GtkApp final : public App, public AppHandle {
       if (!failure) labels_.insert(description.label);
       return failure;
     }
-    auto window = gtk::create_web_window(application_.get(), web_context_.get(), config_, description,
-                                         {config_.page_bridge_global, &dispatcher_});
+    auto window = gtk::create_web_window(
+        application_.get(), web_context_.get(), config_, description,
+        {config_.page_bridge_global, &dispatcher_, [this](const std::string& label) { forget_page(label); }});
     if (!window) return window.error();
     labels_.insert(description.label);
     web_views_[description.label] = window->web_view;
@@ -82,7 +92,11 @@ class GtkApp final : public App, public AppHandle {
   }
 
  private:
-  // A closed window frees its label, and its page hears no more events.
+  // A page that goes takes its resources and any menu it put up with it; its
+  // listeners stay with its document, which may come back from the page cache.
+  void forget_page(const std::string& label) { resources_.forget_page(label); }
+
+  // A closed window frees its label, and its page goes.
   void forget_when_destroyed(GtkWindow* window, const std::string& label) {
     struct Release {
       GtkApp& app;
@@ -94,6 +108,7 @@ class GtkApp final : public App, public AppHandle {
           release.app.labels_.erase(release.label);
           release.app.web_views_.erase(release.label);
           release.app.events_.forget_web_view(release.label);
+          release.app.forget_page(release.label);
         }),
         new Release{*this, label}, [](gpointer release, GClosure*) { delete static_cast<Release*>(release); },
         GConnectFlags{});
@@ -133,6 +148,7 @@ class GtkApp final : public App, public AppHandle {
   Dispatcher dispatcher_;
   std::map<std::string, WebKitWebView*> web_views_;  // by label, while their windows live
   gtk::GObjectPtr<GtkApplication> application_;
+  ResourceTable resources_;  // its menus reach the application and its windows, so it goes first
   gtk::GracefulEnding ending_{application_.get()};
   gtk::GObjectPtr<WebKitWebContext> web_context_;
   std::set<std::string> labels_;

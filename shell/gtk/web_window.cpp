@@ -11,6 +11,7 @@
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/menu.h"
 #include "shell/gtk/menu_repaint.h"
+#include "shell/gtk/page_menu.h"
 #include "shell/gtk/page_zoom.h"
 #include "shell/gtk/window_label.h"
 #include "shell/gtk/window_memory.h"
@@ -64,7 +65,7 @@ GtkWidget* new_web_view(WebKitWebContext* context, WebKitUserContentManager* con
 GtkWidget* make_web_view(WebKitWebContext* context, const WindowDescription& description, const PageBridge& bridge) {
   GObjectPtr<WebKitUserContentManager> content(make_content_manager(description));
   GtkWidget* web_view = new_web_view(context, content.get());
-  install_page_bridge(content.get(), description.label, bridge);
+  install_page_bridge(WEBKIT_WEB_VIEW(web_view), content.get(), description.label, bridge);
   if (description.navigation_handler) {
     g_signal_connect_data(
         web_view, "decide-policy", G_CALLBACK(decide_policy), new NavigationHandler(description.navigation_handler),
@@ -136,6 +137,7 @@ Result<WebWindow> create_web_window(GtkApplication* application, WebKitWebContex
     gtk_widget_show_all(menu_bar);  // measured as shown, in its window's style
     gtk_widget_get_preferred_height(menu_bar, nullptr, &menu_bar_height);
     g_signal_connect(window, "window-state-event", G_CALLBACK(hide_menu_bar_in_full_screen), menu_bar);
+    g_object_set_data(G_OBJECT(window), kMenuBarKey, menu_bar);  // where a page's menu shows
   }
   gtk_window_set_default_size(GTK_WINDOW(window), description.inner_size.width,
                               description.inner_size.height + menu_bar_height);

@@ -26,6 +26,13 @@ Result<std::optional<std::string>> optional_string_argument(const nlohmann::json
   return std::optional<std::string>{std::move(*value)};
 }
 
+Result<std::int64_t> integer_argument(const nlohmann::json& args, std::string_view operation, const char* name) {
+  const nlohmann::json* value = find_argument(args, name);
+  if (!value) return argument_error(operation, name, "missing required key");
+  if (!value->is_number_integer()) return argument_error(operation, name, "expected an integer");
+  return value->get<std::int64_t>();
+}
+
 Result<double> number_argument(const nlohmann::json& args, std::string_view operation, const char* name) {
   const nlohmann::json* value = find_argument(args, name);
   if (!value) return argument_error(operation, name, "missing required key");
@@ -44,6 +51,22 @@ Result<std::vector<std::string>> string_list_argument(const nlohmann::json& args
     strings.push_back(item.get<std::string>());
   }
   return strings;
+}
+
+Result<std::vector<std::uint8_t>> byte_array_argument(const nlohmann::json& args, std::string_view operation,
+                                                      const char* name) {
+  constexpr const char* kExpected = "expected an array of numbers from 0 to 255";
+  const nlohmann::json* value = find_argument(args, name);
+  if (!value) return argument_error(operation, name, "missing required key");
+  if (!value->is_array()) return argument_error(operation, name, kExpected);
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(value->size());
+  for (const auto& item : *value) {
+    if (!item.is_number_unsigned() || item.get<std::uint64_t>() > 255)
+      return argument_error(operation, name, kExpected);
+    bytes.push_back(static_cast<std::uint8_t>(item.get<std::uint64_t>()));
+  }
+  return bytes;
 }
 
 }  // namespace shell

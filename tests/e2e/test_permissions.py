@@ -73,10 +73,15 @@ class Permissions(bed.BedTestCase):
         self.assertEqual(refused, {
             "window.close": not_allowed("window.close", "command"),
             "window.set_title": not_allowed("window.set_title", "command"),
-            "image.new": {"error": "image.new is not available in this build"},
-            "resource.close": {"error": "resource.close is not available in this build"},
             "invoke open_external": not_allowed("open_external", "command"),
         })
+
+    def test_pages_the_grant_does_not_cover_get_no_image_menu_or_resource(self):
+        for page in ("apex", "other"):
+            with self.subTest(page=page):
+                resources = self.reports[page]["resources"]
+                self.assertEqual(len(resources), 28)
+                self.assertEqual(resources, {name: not_allowed(name) for name in resources})
 
     def test_forging_the_page_changes_nothing(self):
         for page in ("game", "apex", "other"):

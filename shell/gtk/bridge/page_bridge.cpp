@@ -113,6 +113,18 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
   return TRUE;
 }
 
+// What a page holds (its resources, and a menu it put up) goes with the page;
+// its listeners stay with its document.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  const auto& connection = *static_cast<Connection*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED) connection.bridge.page_gone(connection.label);
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+  const auto& connection = *static_cast<Connection*>(data);
+  connection.bridge.page_gone(connection.label);
+}
+
 void add_script(WebKitUserContentManager* content, std::string_view source, const char* world) {
   const std::string text(source);
   WebKitUserScript* script =
@@ -128,11 +140,16 @@ void delete_connection(gpointer connection, GClosure*) { delete static_cast<Conn
 
 }  // namespace
 
-void install_page_bridge(WebKitUserContentManager* content, const std::string& label, const PageBridge& bridge) {
+void install_page_bridge(WebKitWebView* web_view, WebKitUserContentManager* content, const std::string& label,
+                         const PageBridge& bridge) {
   if (bridge.global_name.empty()) return;
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandler, kWorld);
   g_signal_connect_data(content, (std::string("script-message-with-reply-received::") + kHandler).c_str(),
                         G_CALLBACK(on_call), new Connection{label, bridge}, delete_connection, GConnectFlags{});
+  auto* page = new Connection{label, bridge};
+  g_signal_connect_data(web_view, "load-changed", G_CALLBACK(on_load_changed), page, delete_connection,
+                        GConnectFlags{});
+  g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), page);
   std::string isolated_script(kIsolatedScript);
   fill_in(isolated_script, "MAX_CALL_BYTES", kMaxCallBytes);
   fill_in(isolated_script, "TOO_LARGE", std::string(kCallTooLarge));

@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 
 #include "shell/bridge/dispatch.h"
@@ -12,13 +13,15 @@ namespace shell::gtk {
 struct PageBridge {
   std::string global_name;  // the page's global, e.g. "__APP_SHELL__"; empty for no bridge
   const Dispatcher* dispatcher = nullptr;
+  // Told the label of a web view whose page went (navigation, reload, crash).
+  std::function<void(const std::string& label)> page_gone;
 };
 
-// Gives top-level documents of the web view of `content` the bridge global.
-// The message handler exists only in an isolated script world, which reads the
-// caller's real location: page scripts can neither reach it nor forge what it
-// reports.
-void install_page_bridge(WebKitUserContentManager* content, const std::string& label, const PageBridge& bridge);
+// Gives top-level documents of `web_view` the bridge global. The message
+// handler exists only in an isolated script world, which reads the caller's
+// real location: page scripts can neither reach it nor forge what it reports.
+void install_page_bridge(WebKitWebView* web_view, WebKitUserContentManager* content, const std::string& label,
+                         const PageBridge& bridge);
 
 // Hands an event (JSON text from encode_event) to the page in `web_view`, if
 // that is `document` (as its calls name it).

@@ -1,0 +1,28 @@
+#pragma once
+// "image.*": images pages make from pixels or files, held as resources.
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include "shell/bridge/resource_table.h"
+#include "shell/config.h"
+#include "shell/gtk/gobject_ptr.h"
+#include "shell/operations/operations.h"
+
+namespace shell::gtk {
+
+// No side of an image may be longer, however it was made.
+inline constexpr int kMaxImageSide = 4096;
+
+// An image as 8-bit RGBA.
+class Image final : public Resource {
+ public:
+  explicit Image(GObjectPtr<GdkPixbuf> pixbuf) : pixbuf_(std::move(pixbuf)) {}
+  GdkPixbuf* pixbuf() const { return pixbuf_.get(); }
+
+ private:
+  GObjectPtr<GdkPixbuf> pixbuf_;
+};
+
+void add_image_operations(OperationTable& table, ResourceTable& resources, const AppConfig& config);
+
+}  // namespace shell::gtk

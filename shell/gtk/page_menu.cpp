@@ -1,0 +1,235 @@
+#include "shell/gtk/page_menu.h"
+
+#include <algorithm>
+
+namespace shell::gtk {
+namespace {
+
+constexpr char kShownMenuKey[] = "shell-page-menu";  // on a window whose bar shows a page's menu
+constexpr char kItemKey[] = "shell-menu-item";       // on an item's action
+std::uint64_t menus_made = 0;                        // names each menu's actions apart
+
+struct Predefined {
+  PredefinedItem item;
+  const char* label;
+  const char* action;
+  const char* accel;
+};
+
+// The program's own menu items that pages may use, with the actions they run.
+constexpr Predefined kPredefined[] = {
+    {PredefinedItem::Undo, "Undo", "win.undo", "<Control>z"},
+    {PredefinedItem::Redo, "Redo", "win.redo", "<Shift><Control>z"},
+    {PredefinedItem::Cut, "Cut", "win.cut", "<Control>x"},
+    {PredefinedItem::Copy, "Copy", "win.copy", "<Control>c"},
+    {PredefinedItem::Paste, "Paste", "win.paste", "<Control>v"},
+    {PredefinedItem::SelectAll, "Select All", "win.select-all", "<Control>a"},
+    {PredefinedItem::Minimize, "Minimize", "win.minimize", "<Control>m"},
+    {PredefinedItem::Maximize, "Maximize", "win.zoom", nullptr},
+    {PredefinedItem::Fullscreen, "Toggle Full Screen", "win.fullscreen", "F11"},
+    {PredefinedItem::CloseWindow, "Close Window", "win.close", "<Control>w"},
+    {PredefinedItem::Quit, "Quit", "app.quit", "<Control>q"},
+    {PredefinedItem::About, "About", "app.about", nullptr},
+};
+
+// A page's text is shown as written: an underscore is no mnemonic.
+std::string shown_text(const std::string& text) {
+  std::string shown;
+  for (char c : text) shown += c == '_' ? "__" : std::string(1, c);
+  return shown;
+}
+
+std::string gtk_accelerator(const std::string& written) {
+  auto accelerator = parse_accelerator(written);  // read when the item was, so it parses
+  if (!accelerator) return "";
+  return std::string(accelerator->control ? "<Control>" : "") + (accelerator->shift ? "<Shift>" : "") +
+         (accelerator->alt ? "<Alt>" : "") + (accelerator->super ? "<Super>" : "") + accelerator->key;
+}
+
+GMenuItem* predefined_entry(PredefinedItem item) {
+  const auto& found = *std::find_if(std::begin(kPredefined), std::end(kPredefined),
+                                    [&](const Predefined& predefined) { return predefined.item == item; });
+  std::string label = found.label;
+  // Quit and About name the program, as its own menu does.
+  if (item == PredefinedItem::Quit || item == PredefinedItem::About)
+    label += std::string(" ") + g_get_application_name();
+  GMenuItem* entry = g_menu_item_new(label.c_str(), found.action);
+  if (found.accel) g_menu_item_set_attribute(entry, "accel", "s", found.accel);
+  return entry;
+}
+
+// A page's call is no input event, yet a menu pops up for one: this stands in
+// for a press of the pointer where it is, or at `point` of the page's view.
+GdkEvent* press_at(GtkWidget* view, std::optional<GdkPoint> point) {
+  GtkWidget* window = gtk_widget_get_toplevel(view);
+  GdkWindow* shown = gtk_widget_get_window(window);
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(view)));
+  int x = 0, y = 0;
+  if (point) {
+    gtk_widget_translate_coordinates(view, window, point->x, point->y, &x, &y);
+  } else {
+    gdk_window_get_device_position(shown, pointer, &x, &y, nullptr);
+  }
+  GdkEvent* press = gdk_event_new(GDK_BUTTON_PRESS);
+  press->button.window = GDK_WINDOW(g_object_ref(shown));
+  press->button.time = GDK_CURRENT_TIME;
+  press->button.x = x;
+  press->button.y = y;
+  press->button.button = GDK_BUTTON_SECONDARY;
+  gdk_event_set_device(press, pointer);
+  return press;
+}
+
+}  // namespace
+
+PageMenu::PageMenu(GtkApplication* application, GtkWindow* window, Activated activated)
+    : prefix_("page-menu-" + std::to_string(++menus_made)),
+      application_(application),
+      window_(GTK_WINDOW(g_object_ref(window))),
+      activated_(std::move(activated)),
+      model_(g_menu_new()),
+      actions_(g_simple_action_group_new()) {
+  gtk_widget_insert_action_group(GTK_WIDGET(window), prefix_.c_str(), G_ACTION_GROUP(actions_.get()));
+}
+
+PageMenu::~PageMenu() {
+  if (popup_) gtk_widget_destroy(popup_);
+  while (!bars_.empty()) leave_bar(bars_.back().get());
+  bind_accelerators(false);
+  gtk_widget_insert_action_group(GTK_WIDGET(window_.get()), prefix_.c_str(), nullptr);
+}
+
+void PageMenu::keep_icon(std::int64_t image, GdkPixbuf* pixbuf) {
+  icons_[image] = GObjectPtr<GdkPixbuf>(GDK_PIXBUF(g_object_ref(pixbuf)));
+}
+
+// The items and their actions are made afresh: menus that are up follow the model.
+void PageMenu::changed() {
+  bind_accelerators(false);
+  accelerators_.clear();
+  next_action_ = 0;
+  gchar** names = g_action_group_list_actions(G_ACTION_GROUP(actions_.get()));
+  for (gchar** name = names; *name; ++name) g_action_map_remove_action(G_ACTION_MAP(actions_.get()), *name);
+  g_strfreev(names);
+  fill(model_.get(), items_);
+  if (!bars_.empty()) bind_accelerators(true);
+}
+
+void PageMenu::fill(GMenu* menu, std::vector<MenuItem>& items) {
+  g_menu_remove_all(menu);
+  // A separator starts a new section, which is how a menu model draws one.
+  GObjectPtr<GMenu> section(g_menu_new());
+  for (auto& item : items) {
+    if (item.kind == MenuItem::Kind::Separator) {
+      g_menu_append_section(menu, nullptr, G_MENU_MODEL(section.get()));
+      section.reset(g_menu_new());
+      continue;
+    }
+    GObjectPtr<GMenuItem> entry(make_entry(item));
+    g_menu_append_item(section.get(), entry.get());
+  }
+  g_menu_append_section(menu, nullptr, G_MENU_MODEL(section.get()));
+}
+
+GMenuItem* PageMenu::make_entry(MenuItem& item) {
+  if (item.kind == MenuItem::Kind::Predefined) return predefined_entry(item.predefined);
+  const std::string text = shown_text(item.text);
+  if (item.kind == MenuItem::Kind::Submenu) {
+    GObjectPtr<GMenu> submenu(g_menu_new());
+    fill(submenu.get(), item.items);
+    return g_menu_item_new_submenu(text.c_str(), G_MENU_MODEL(submenu.get()));
+  }
+  const std::string name = "item-" + std::to_string(next_action_++);
+  GObjectPtr<GSimpleAction> action(
+      item.kind == MenuItem::Kind::Check
+          ? g_simple_action_new_stateful(name.c_str(), nullptr, g_variant_new_boolean(item.checked))
+          : g_simple_action_new(name.c_str(), nullptr));
+  g_simple_action_set_enabled(action.get(), item.enabled);
+  // Valid until the next change, which makes the actions afresh.
+  g_object_set_data(G_OBJECT(action.get()), kItemKey, &item);
+  g_signal_connect(action.get(), "activate", G_CALLBACK(on_activate), this);
+  g_action_map_add_action(G_ACTION_MAP(actions_.get()), G_ACTION(action.get()));
+  const std::string detailed = prefix_ + "." + name;
+  GMenuItem* entry = g_menu_item_new(text.c_str(), detailed.c_str());
+  if (item.accelerator) {
+    const std::string accel = gtk_accelerator(*item.accelerator);
+    g_menu_item_set_attribute(entry, "accel", "s", accel.c_str());
+    accelerators_.emplace_back(detailed, accel);
+  }
+  if (item.icon) {
+    if (auto icon = icons_.find(*item.icon); icon != icons_.end())
+      g_menu_item_set_icon(entry, G_ICON(icon->second.get()));
+  }
+  return entry;
+}
+
+// A check item flips before the page hears of it.
+void PageMenu::on_activate(GSimpleAction* action, GVariant*, gpointer self) {
+  auto& item = *static_cast<MenuItem*>(g_object_get_data(G_OBJECT(action), kItemKey));
+  if (item.kind == MenuItem::Kind::Check) {
+    item.checked = !item.checked;
+    g_simple_action_set_state(action, g_variant_new_boolean(item.checked));
+  }
+  static_cast<PageMenu*>(self)->activated_(item.id);
+}
+
+// Shortcuts work while the menu is in a menu bar; a popup only shows them. The
+// program's own (Ctrl+Q, Ctrl+R, ...) stay the program's.
+void PageMenu::bind_accelerators(bool bound) {
+  for (const auto& [action, accel] : accelerators_) {
+    gchar** taken = bound ? gtk_application_get_actions_for_accel(application_, accel.c_str()) : nullptr;
+    const bool free = !taken || !*taken;
+    g_strfreev(taken);
+    const char* accels[] = {bound && free ? accel.c_str() : nullptr, nullptr};
+    gtk_application_set_accels_for_action(application_, action.c_str(), accels);
+  }
+}
+
+Status PageMenu::show_in_bar(GtkWindow* window) {
+  auto* bar = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(window), kMenuBarKey));
+  if (!bar) return Error{"this desktop shows no menu bar in the window"};
+  if (auto* shown = static_cast<PageMenu*>(g_object_get_data(G_OBJECT(window), kShownMenuKey))) {
+    if (shown == this) return std::nullopt;
+    shown->leave_bar(window);
+  }
+  gtk_menu_shell_bind_model(GTK_MENU_SHELL(bar), G_MENU_MODEL(model_.get()), nullptr, FALSE);
+  g_object_set_data(G_OBJECT(window), kShownMenuKey, this);
+  bars_.emplace_back(GTK_WINDOW(g_object_ref(window)));
+  bind_accelerators(true);
+  return std::nullopt;
+}
+
+// The program's own menu comes back to the window's bar.
+void PageMenu::leave_bar(GtkWindow* window) {
+  auto shown = std::find_if(bars_.begin(), bars_.end(), [&](const auto& bar) { return bar.get() == window; });
+  if (shown == bars_.end()) return;
+  auto* bar = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(window), kMenuBarKey));
+  if (bar) gtk_menu_shell_bind_model(GTK_MENU_SHELL(bar), gtk_application_get_menubar(application_), nullptr, FALSE);
+  g_object_set_data(G_OBJECT(window), kShownMenuKey, nullptr);
+  bars_.erase(shown);
+  if (bars_.empty()) bind_accelerators(false);
+}
+
+void PageMenu::pop_up(GtkWidget* view, std::optional<GdkPoint> point) {
+  if (popup_) gtk_widget_destroy(popup_);
+  popup_ = gtk_menu_new_from_model(G_MENU_MODEL(model_.get()));
+  // Attached to the window, its items find their actions there.
+  gtk_menu_attach_to_widget(GTK_MENU(popup_), GTK_WIDGET(window_.get()), nullptr);
+  g_signal_connect(popup_, "deactivate", G_CALLBACK(+[](GtkMenuShell*, gpointer self) {
+                     // Gone once the chosen item, if any, has run.
+                     auto& menu = *static_cast<PageMenu*>(self);
+                     g_idle_add(
+                         +[](gpointer popup) -> gboolean {
+                           gtk_widget_destroy(GTK_WIDGET(popup));
+                           return G_SOURCE_REMOVE;
+                         },
+                         menu.popup_);
+                     menu.popup_ = nullptr;
+                   }),
+                   this);
+  GdkEvent* press = press_at(view, point);
+  gtk_menu_popup_at_pointer(GTK_MENU(popup_), press);
+  gdk_event_free(press);
+}
+
+}  // namespace shell::gtk

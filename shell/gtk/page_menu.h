@@ -1,0 +1,67 @@
+#pragma once
+// A menu a page made: its items, shown as a window's menu bar or popped up,
+// and "shell:menu" for the page when one of them is activated.
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/bridge/resource_table.h"
+#include "shell/gtk/gobject_ptr.h"
+#include "shell/operations/menu_description.h"
+
+namespace shell::gtk {
+
+// Where a window keeps its menu bar widget, when it shows one.
+inline constexpr char kMenuBarKey[] = "shell-menu-bar";
+
+class PageMenu final : public Resource {
+ public:
+  // Told the item's id (nothing for an item without one) when it is activated.
+  using Activated = std::function<void(const std::optional<std::string>& id)>;
+
+  // Its items act through `window`, the window of the page that made it.
+  PageMenu(GtkApplication* application, GtkWindow* window, Activated activated);
+  ~PageMenu() override;
+  PageMenu(const PageMenu&) = delete;
+  PageMenu& operator=(const PageMenu&) = delete;
+
+  // The top-level items, which the caller changes and then shows with changed().
+  std::vector<MenuItem>& items() { return items_; }
+  // Shows the items as they are now, in every bar and popup that shows the menu.
+  void changed();
+  // The images its items show, by resource id, kept while the menu lasts.
+  void keep_icon(std::int64_t image, GdkPixbuf* pixbuf);
+
+  // Shows it as `window`'s menu bar until the menu goes or another takes its place.
+  Status show_in_bar(GtkWindow* window);
+  // Pops it up at the pointer, or at a point of the page's view.
+  void pop_up(GtkWidget* view, std::optional<GdkPoint> point);
+
+ private:
+  void fill(GMenu* menu, std::vector<MenuItem>& items);
+  GMenuItem* make_entry(MenuItem& item);
+  void bind_accelerators(bool bound);
+  void leave_bar(GtkWindow* window);
+  static void on_activate(GSimpleAction* action, GVariant* parameter, gpointer self);
+
+  std::string prefix_;  // of its actions' names, in the window
+  GtkApplication* application_;
+  GObjectPtr<GtkWindow> window_;
+  Activated activated_;
+  std::vector<MenuItem> items_;
+  std::map<std::int64_t, GObjectPtr<GdkPixbuf>> icons_;
+  GObjectPtr<GMenu> model_;
+  GObjectPtr<GSimpleActionGroup> actions_;
+  std::vector<std::pair<std::string, std::string>> accelerators_;  // detailed action, GTK accelerator
+  std::vector<GObjectPtr<GtkWindow>> bars_;                        // windows whose bar shows it
+  GtkWidget* popup_ = nullptr;                                     // while one is up
+  int next_action_ = 0;
+};
+
+}  // namespace shell::gtk
