@@ -7,6 +7,9 @@ import signal
 
 import bed
 
+# Mounts a full home and a read-only one, which an ordinary user may do only inside the
+# bed's user namespace: e2e.ordinary_user also runs this test as an ordinary user.
+ALSO_AS_ORDINARY_USER = True
 IDENTIFIER = "com.corvadel.desktop"
 # Where the menu bar shows what the tests click, counted from 0 (titles, then lines).
 VIEW_MENU, RELOAD, MUTE = 3, 0, 4
