@@ -7,6 +7,7 @@
 #include "shell/gtk/data_clearing.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/page_zoom.h"
+#include "shell/gtk/shown_state.h"
 #include "shell/zoom_levels.h"
 
 namespace shell::gtk {
@@ -113,11 +114,6 @@ void show_about(GSimpleAction*, GVariant*, gpointer application) {
 
 void quit(GSimpleAction*, GVariant*, gpointer application) { g_application_quit(G_APPLICATION(application)); }
 
-GdkWindowState window_state(GtkWindow* window) {
-  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
-  return gdk_window ? gdk_window_get_state(gdk_window) : GdkWindowState{};
-}
-
 void close_window(GSimpleAction*, GVariant*, gpointer window) { gtk_window_close(GTK_WINDOW(window)); }
 
 void minimize(GSimpleAction*, GVariant*, gpointer window) { gtk_window_iconify(GTK_WINDOW(window)); }
@@ -131,7 +127,7 @@ void toggle_maximized(GSimpleAction*, GVariant*, gpointer window) {
 }
 
 void toggle_fullscreen(GSimpleAction*, GVariant*, gpointer window) {
-  if (window_state(GTK_WINDOW(window)) & GDK_WINDOW_STATE_FULLSCREEN) {
+  if (shown_state(GTK_WINDOW(window)) & GDK_WINDOW_STATE_FULLSCREEN) {
     gtk_window_unfullscreen(GTK_WINDOW(window));
   } else {
     gtk_window_fullscreen(GTK_WINDOW(window));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shell/gtk/page_zoom.h"
+#include "shell/gtk/shown_state.h"
 #include "shell/window_state.h"
 
 // Last: the X11 headers it brings define macros such as Status.
@@ -34,11 +35,6 @@ struct Memory {
   guint timer = 0;
   bool given_up = false;
 };
-
-GdkWindowState window_state(GtkWindow* window) {
-  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
-  return gdk_window ? gdk_window_get_state(gdk_window) : GdkWindowState{};
-}
 
 void write_now(Memory& memory) {
   if (memory.reported) memory.state.normal = *std::exchange(memory.reported, std::nullopt);
@@ -80,7 +76,7 @@ Placement current_geometry(GtkWindow* window) {
 
 gboolean on_configure(GtkWidget* window, GdkEventConfigure*, gpointer data) {
   auto& memory = *static_cast<Memory*>(data);
-  if (window_state(GTK_WINDOW(window)) & kNotNormal) return FALSE;
+  if (shown_state(GTK_WINDOW(window)) & kNotNormal) return FALSE;
   memory.reported = current_geometry(GTK_WINDOW(window));
   write_soon(memory);
   return FALSE;

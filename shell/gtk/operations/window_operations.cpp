@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shell/gtk/operations/geometry_json.h"
+#include "shell/gtk/shown_state.h"
 #include "shell/gtk/window_label.h"
 #include "shell/operations/operation_args.h"
 
@@ -22,11 +23,6 @@ void add_on_window(OperationTable& table, GtkApplication* application, std::stri
   });
 }
 
-GdkWindowState state_of(GtkWindow* window) {
-  GdkWindow* shown = gtk_widget_get_window(GTK_WIDGET(window));
-  return shown ? gdk_window_get_state(shown) : GdkWindowState{};
-}
-
 bool is_normal_window(GtkWindow* window) { return gtk_window_get_type_hint(window) == GDK_WINDOW_TYPE_HINT_NORMAL; }
 
 // Each of a window's states, by operation name.
@@ -40,10 +36,10 @@ const std::pair<const char*, bool (*)(GtkWindow*)> kStates[] = {
     {"window.is_minimizable", [](GtkWindow* w) -> bool { return is_normal_window(w); }},
     {"window.is_maximizable", [](GtkWindow* w) -> bool { return is_normal_window(w) && gtk_window_get_resizable(w); }},
     {"window.is_closable", [](GtkWindow* w) -> bool { return gtk_window_get_deletable(w); }},
-    {"window.is_minimized", [](GtkWindow* w) -> bool { return state_of(w) & GDK_WINDOW_STATE_ICONIFIED; }},
+    {"window.is_minimized", [](GtkWindow* w) -> bool { return shown_state(w) & GDK_WINDOW_STATE_ICONIFIED; }},
     {"window.is_maximized", [](GtkWindow* w) -> bool { return gtk_window_is_maximized(w); }},
-    {"window.is_fullscreen", [](GtkWindow* w) -> bool { return state_of(w) & GDK_WINDOW_STATE_FULLSCREEN; }},
-    {"window.is_always_on_top", [](GtkWindow* w) -> bool { return state_of(w) & GDK_WINDOW_STATE_ABOVE; }},
+    {"window.is_fullscreen", [](GtkWindow* w) -> bool { return shown_state(w) & GDK_WINDOW_STATE_FULLSCREEN; }},
+    {"window.is_always_on_top", [](GtkWindow* w) -> bool { return shown_state(w) & GDK_WINDOW_STATE_ABOVE; }},
 };
 
 // Dark when the desktop asks applications for a dark theme, or its theme is a dark variant.
