@@ -33,6 +33,13 @@ Result<std::int64_t> integer_argument(const nlohmann::json& args, std::string_vi
   return value->get<std::int64_t>();
 }
 
+Result<bool> boolean_argument(const nlohmann::json& args, std::string_view operation, const char* name) {
+  const nlohmann::json* value = find_argument(args, name);
+  if (!value) return argument_error(operation, name, "missing required key");
+  if (!value->is_boolean()) return argument_error(operation, name, "expected a boolean");
+  return value->get<bool>();
+}
+
 Result<double> number_argument(const nlohmann::json& args, std::string_view operation, const char* name) {
   const nlohmann::json* value = find_argument(args, name);
   if (!value) return argument_error(operation, name, "missing required key");

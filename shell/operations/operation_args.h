@@ -19,6 +19,7 @@ Result<std::string> string_argument(const nlohmann::json& args, std::string_view
 Result<std::optional<std::string>> optional_string_argument(const nlohmann::json& args, std::string_view operation,
                                                             const char* name);
 Result<std::int64_t> integer_argument(const nlohmann::json& args, std::string_view operation, const char* name);
+Result<bool> boolean_argument(const nlohmann::json& args, std::string_view operation, const char* name);
 Result<double> number_argument(const nlohmann::json& args, std::string_view operation, const char* name);
 Result<std::vector<std::string>> string_list_argument(const nlohmann::json& args, std::string_view operation,
                                                       const char* name);

@@ -186,23 +186,19 @@ MenuOperation read_item(Read read) {
 CommandResult set_checked(MenuCall& call) {
   auto item = text_item(call);
   if (!item) return item.error();
-  auto checked = call.args.find("checked");
-  if (checked == call.args.end() || !checked->is_boolean()) {
-    return argument_error(call.name, "checked", "expected a boolean");
-  }
+  auto checked = boolean_argument(call.args, call.name, "checked");
+  if (!checked) return checked.error();
   if ((*item)->kind != MenuItem::Kind::Check) return Error{std::string(call.name) + ": not a check item"};
-  (*item)->checked = checked->get<bool>();
+  (*item)->checked = *checked;
   return json(nullptr);
 }
 
 CommandResult set_enabled(MenuCall& call) {
   auto item = text_item(call);
   if (!item) return item.error();
-  auto enabled = call.args.find("enabled");
-  if (enabled == call.args.end() || !enabled->is_boolean()) {
-    return argument_error(call.name, "enabled", "expected a boolean");
-  }
-  (*item)->enabled = enabled->get<bool>();
+  auto enabled = boolean_argument(call.args, call.name, "enabled");
+  if (!enabled) return enabled.error();
+  (*item)->enabled = *enabled;
   return json(nullptr);
 }
 
