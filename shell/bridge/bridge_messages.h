@@ -22,9 +22,10 @@ namespace shell {
 inline constexpr std::size_t kMaxCallBytes = 4 * 1024 * 1024;
 inline constexpr int kMaxCallDepth = 128;
 inline constexpr std::string_view kCallTooLarge = "the call is larger than the bridge accepts";
-// Answers are held to the same size: an operation that would answer more
-// refuses instead of building the answer.
+// Answers are held to the same size. An operation that can tell refuses
+// before building a large answer; the dispatcher refuses any other.
 inline constexpr std::size_t kMaxAnswerBytes = kMaxCallBytes;
+inline constexpr std::string_view kAnswerTooLarge = "the answer is larger than the bridge's 4 MiB answer limit";
 
 struct Request {
   std::string name;

@@ -31,4 +31,10 @@ CommandResult Dispatcher::answer(std::string_view json, const Caller& caller) co
   return call(*request, caller);
 }
 
+std::string Dispatcher::reply(const Envelope& call, const Caller& caller) const {
+  std::string reply = encode_reply(call.id, answer(call.body, caller));
+  if (reply.size() > kMaxAnswerBytes) return encode_reply(call.id, Error{std::string(kAnswerTooLarge)});
+  return reply;
+}
+
 }  // namespace shell

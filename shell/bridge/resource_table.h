@@ -36,6 +36,14 @@ class ResourceTable {
   // The page in web view `page` went away, and its resources with it.
   void forget_page(const std::string& page);
   std::size_t count(const std::string& page) const;
+  // Calls `visit` with each of the page's resources that is a T.
+  template <typename T, typename Visit>
+  void for_each(const std::string& page, Visit visit) const {
+    for (const auto& [id, entry] : entries_) {
+      if (entry.page != page) continue;
+      if (T* found = dynamic_cast<T*>(entry.resource.get())) visit(*found);
+    }
+  }
 
  private:
   struct Entry {

@@ -107,12 +107,21 @@ void PageMenu::keep_icon(std::int64_t image, GdkPixbuf* pixbuf) {
 void PageMenu::changed() {
   bind_accelerators(false);
   accelerators_.clear();
+  item_actions_.clear();
   next_action_ = 0;
   gchar** names = g_action_group_list_actions(G_ACTION_GROUP(actions_.get()));
   for (gchar** name = names; *name; ++name) g_action_map_remove_action(G_ACTION_MAP(actions_.get()), *name);
   g_strfreev(names);
-  fill(model_.get(), items_);
+  fill(model_.get(), menu_.items());
   if (!bars_.empty()) bind_accelerators(true);
+}
+
+void PageMenu::item_changed(const MenuItem& item) {
+  auto action = item_actions_.find(&item);
+  if (action == item_actions_.end()) return;
+  g_simple_action_set_enabled(action->second, item.enabled);
+  if (item.kind == MenuItem::Kind::Check)
+    g_simple_action_set_state(action->second, g_variant_new_boolean(item.checked));
 }
 
 void PageMenu::fill(GMenu* menu, std::vector<MenuItem>& items) {
@@ -149,6 +158,7 @@ GMenuItem* PageMenu::make_entry(MenuItem& item) {
   g_object_set_data(G_OBJECT(action.get()), kItemKey, &item);
   g_signal_connect(action.get(), "activate", G_CALLBACK(on_activate), this);
   g_action_map_add_action(G_ACTION_MAP(actions_.get()), G_ACTION(action.get()));
+  item_actions_[&item] = action.get();
   const std::string detailed = prefix_ + "." + name;
   GMenuItem* entry = g_menu_item_new(text.c_str(), detailed.c_str());
   if (item.accelerator) {

@@ -9,11 +9,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "shell/bridge/resource_table.h"
 #include "shell/gtk/gobject_ptr.h"
-#include "shell/operations/menu_description.h"
+#include "shell/operations/menu_model.h"
 
 namespace shell::gtk {
 
@@ -31,16 +32,19 @@ class PageMenu final : public Resource {
   PageMenu(const PageMenu&) = delete;
   PageMenu& operator=(const PageMenu&) = delete;
 
-  // The top-level items, which the caller changes and then shows with changed().
-  std::vector<MenuItem>& items() { return items_; }
+  // The items, which the caller changes and then shows with changed() or item_changed().
+  MenuModel& menu() { return menu_; }
   // Shows the items as they are now, in every bar and popup that shows the menu.
   void changed();
+  // Shows that `item` is now checked or enabled, or not: one item is no
+  // reason to make a large menu afresh.
+  void item_changed(const MenuItem& item);
   // The images its items show, by resource id, kept while the menu lasts.
   void keep_icon(std::int64_t image, GdkPixbuf* pixbuf);
 
   // Shows it as `window`'s menu bar until the menu goes or another takes its place.
   Status show_in_bar(GtkWindow* window);
-  // Pops it up at the pointer, or at a point of the page's view.
+  // Pops it up at the pointer, or at a point of the page's view in its pixels.
   void pop_up(GtkWidget* view, std::optional<GdkPoint> point);
 
  private:
@@ -54,13 +58,14 @@ class PageMenu final : public Resource {
   GtkApplication* application_;
   GObjectPtr<GtkWindow> window_;
   Activated activated_;
-  std::vector<MenuItem> items_;
+  MenuModel menu_;
   std::map<std::int64_t, GObjectPtr<GdkPixbuf>> icons_;
   GObjectPtr<GMenu> model_;
   GObjectPtr<GSimpleActionGroup> actions_;
-  std::vector<std::pair<std::string, std::string>> accelerators_;  // detailed action, GTK accelerator
-  std::vector<GObjectPtr<GtkWindow>> bars_;                        // windows whose bar shows it
-  GtkWidget* popup_ = nullptr;                                     // while one is up
+  std::unordered_map<const MenuItem*, GSimpleAction*> item_actions_;  // held by actions_
+  std::vector<std::pair<std::string, std::string>> accelerators_;     // detailed action, GTK accelerator
+  std::vector<GObjectPtr<GtkWindow>> bars_;                           // windows whose bar shows it
+  GtkWidget* popup_ = nullptr;                                        // while one is up
   int next_action_ = 0;
 };
 

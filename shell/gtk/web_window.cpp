@@ -13,6 +13,7 @@
 #include "shell/gtk/menu_repaint.h"
 #include "shell/gtk/page_menu.h"
 #include "shell/gtk/page_zoom.h"
+#include "shell/gtk/user_input.h"
 #include "shell/gtk/window_label.h"
 #include "shell/gtk/window_memory.h"
 #include "shell/local_scheme.h"
@@ -73,6 +74,7 @@ GtkWidget* make_web_view(WebKitWebContext* context, const WindowDescription& des
   }
   g_signal_connect(web_view, "load-failed", G_CALLBACK(keep_page_on_failure), nullptr);
   zoom_with_ctrl_wheel(WEBKIT_WEB_VIEW(web_view));
+  note_user_input(web_view);
   return web_view;
 }
 

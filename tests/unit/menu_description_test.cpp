@@ -73,12 +73,64 @@ TEST(MenuDescription, RefusesBadItemsNamingWhereTheyAre) {
       {R"([{"item": 1}])", "invalid args `items[0].item` for command `menu.new`: expected a string"},
       {R"([{"text": "a"}, {"text": "b", "items": [{"item": "Separator"}, {"text": "c", "items": {}}]}])",
        "invalid args `items[1].items[1].items` for command `menu.new`: expected an array of items"},
+      // A null kind is no kind: the item is then an ordinary one, and needs a text.
+      {R"([{"item": null}])", "invalid args `items[0].text` for command `menu.new`: expected a string"},
   };
   for (const auto& [text, message] : cases) {
     auto read = shell::read_menu_items(json::parse(text), "menu.new");
     ASSERT_FALSE(read) << text;
     EXPECT_EQ(read.error().message, message);
   }
+}
+
+std::string nested(int depth) {
+  std::string items = "[]";
+  for (int i = 0; i < depth; ++i) items = R"([{"text": "x", "items": )" + items + "}]";
+  return items;
+}
+
+TEST(MenuDescription, HoldsItemsToTheLimits) {
+  const std::string longest(shell::kMaxMenuText, 'w');
+  const std::string longer = longest + "w";
+  // Characters, not bytes: 256 two-byte characters are within the limit.
+  std::string wide;
+  for (std::size_t i = 0; i < shell::kMaxMenuText; ++i) wide += "\u00e9";
+  const std::string deepest = nested(shell::kMaxSubmenuDepth);
+  const std::string too_deep = nested(shell::kMaxSubmenuDepth + 1);
+  const std::string within = R"([{"text": ")" + longest + R"(", "id": ")" + longest + R"("}])";
+  EXPECT_TRUE(shell::read_menu_items(json::parse(deepest), "menu.new"));
+  EXPECT_TRUE(shell::read_menu_items(json::parse(within), "menu.new"));
+  EXPECT_TRUE(shell::read_menu_items(json::parse(R"([{"text": ")" + wide + R"("}])"), "menu.new"));
+
+  const std::string deep_path = "items[0]" + [] {
+    std::string path;
+    for (std::size_t i = 1; i < shell::kMaxSubmenuDepth + 1; ++i) path += ".items[0]";
+    return path;
+  }();
+  const std::pair<std::string, std::string> cases[] = {
+      {R"([{"text": ")" + longer + R"("}])",
+       "invalid args `items[0].text` for command `menu.new`: longer than 256 characters"},
+      {R"([{"text": "a", "id": ")" + longer + R"("}])",
+       "invalid args `items[0].id` for command `menu.new`: longer than 256 characters"},
+      {R"([{"text": "a", "accelerator": "Ctrl+)" + longer + R"("}])",
+       "invalid args `items[0].accelerator` for command `menu.new`: longer than 256 characters"},
+      {R"([{"item": ")" + longer + R"("}])", "invalid args `items[0].item` for command `menu.new`: unknown item"},
+      {too_deep, "invalid args `" + deep_path + ".items` for command `menu.new`: submenus nest at most 16 deep"},
+  };
+  for (const auto& [text, message] : cases) {
+    auto read = shell::read_menu_items(json::parse(text), "menu.new");
+    ASSERT_FALSE(read) << text.substr(0, 80);
+    EXPECT_EQ(read.error().message, message);
+  }
+
+  // Room counts every item, those of submenus too.
+  const json three = json::parse(R"([{"text": "a", "items": [{"text": "b"}]}, {"item": "Copy"}])");
+  EXPECT_TRUE(shell::read_menu_items(three, "menu.new", {0, 3}));
+  auto over = shell::read_menu_items(three, "menu.new", {0, 2});
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().message, "menu.new: a page's menus hold at most 4096 items in all");
+  // Items read under submenus start deeper.
+  EXPECT_FALSE(shell::read_menu_items(json::parse(nested(1)), "menu.append", {shell::kMaxSubmenuDepth, 10}));
 }
 
 }  // namespace

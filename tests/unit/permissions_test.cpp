@@ -169,4 +169,24 @@ TEST(Permissions, PageWithoutGrantIsRefusedBeforeItsCallIsDecoded) {
   }
 }
 
+// Whatever an operation answers, the bridge carries back no more than its limit:
+// escapes count, since the reply is what travels.
+TEST(Permissions, RepliesLargerThanTheBridgeCarriesAreRefused) {
+  const auto permissions = program_like_permissions();
+  shell::OperationTable operations;
+  operations.add("app.version", [](const nlohmann::json& args, const shell::Caller&) -> shell::CommandResult {
+    return nlohmann::json(std::string(args["length"].get<std::size_t>(), '\x01'));  // 6 bytes each, escaped
+  });
+  const shell::Dispatcher dispatcher(operations, permissions, nullptr);
+  const shell::Caller granted{"main", "main", "https://play.corvadel.com/"};
+  const auto reply = [&](std::size_t length) {
+    const std::string call = R"({"name":"app.version","args":{"length":)" + std::to_string(length) + "}}";
+    return dispatcher.reply({9, call}, granted);
+  };
+  const std::size_t within = shell::kMaxAnswerBytes / 6 - 10;
+  EXPECT_EQ(reply(within).size(), std::string_view(R"({"id":9,"value":""})").size() + 6 * within);
+  EXPECT_EQ(reply(shell::kMaxAnswerBytes / 6),
+            R"({"error":"the answer is larger than the bridge's 4 MiB answer limit","id":9})");
+}
+
 }  // namespace

@@ -106,8 +106,8 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
   if (!envelope) return FALSE;  // nobody to answer: the page's own script always sends an id
   Caller caller{connection.label, connection.label, std::string(posted.substr(0, location_end)),
                 std::string(posted.substr(location_end + 1, document_end - location_end - 1))};
-  const CommandResult result = connection.bridge.dispatcher->answer(envelope->body, caller);
-  JSCValue* answer = jsc_value_new_string(jsc_value_get_context(message), encode_reply(envelope->id, result).c_str());
+  const std::string answer_text = connection.bridge.dispatcher->reply(*envelope, caller);
+  JSCValue* answer = jsc_value_new_string(jsc_value_get_context(message), answer_text.c_str());
   webkit_script_message_reply_return_value(reply, answer);
   g_object_unref(answer);
   return TRUE;

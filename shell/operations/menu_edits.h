@@ -1,0 +1,52 @@
+#pragma once
+// The "menu.*" operations that read or change one menu a page made, free of
+// any toolkit: what shows the menu follows the change each one reports.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/bridge/bridge.h"
+#include "shell/operations/menu_model.h"
+
+namespace shell {
+
+// What else an edit needs: the page's other menus and its images.
+struct MenuEditContext {
+  std::size_t page_items = 0;  // the items of all the page's menus, the edited one's included
+  // Checks that the page holds image `id` and keeps its pixels for the menu.
+  std::function<Status(std::int64_t id)> use_icon;
+};
+
+// What an edit changed.
+struct MenuChange {
+  enum class Kind { Nothing, Item, Whole };
+  Kind kind = Kind::Nothing;
+  // Kind::Item: the item whose checked or enabled state changed, and nothing else.
+  const MenuItem* item = nullptr;
+};
+
+struct MenuCall {
+  std::string_view name;
+  MenuModel& menu;
+  const nlohmann::json& args;
+  const MenuEditContext& context;
+  MenuChange change = {};
+};
+
+struct MenuEdit {
+  std::string_view name;
+  CommandResult (*run)(MenuCall& call);
+};
+
+// "menu.items", "menu.append", "menu.set_checked", ...
+std::span<const MenuEdit> menu_edits();
+
+// A new menu of `items` (a JSON array, or null for none), for "menu.new".
+Result<MenuModel> new_menu_model(const nlohmann::json& items, std::string_view operation,
+                                 const MenuEditContext& context);
+
+}  // namespace shell
