@@ -59,17 +59,12 @@ GMenuItem* predefined_entry(PredefinedItem item) {
 }
 
 // A page's call is no input event, yet a menu pops up for one: this stands in
-// for a press of the pointer where it is, or at `point` of the page's view.
-GdkEvent* press_at(GtkWidget* view, std::optional<GdkPoint> point) {
-  GtkWidget* window = gtk_widget_get_toplevel(view);
+// for a press of the pointer where it is.
+GdkEvent* press_in(GtkWidget* window) {
   GdkWindow* shown = gtk_widget_get_window(window);
-  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(view)));
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(window)));
   int x = 0, y = 0;
-  if (point) {
-    gtk_widget_translate_coordinates(view, window, point->x, point->y, &x, &y);
-  } else {
-    gdk_window_get_device_position(shown, pointer, &x, &y, nullptr);
-  }
+  gdk_window_get_device_position(shown, pointer, &x, &y, nullptr);
   GdkEvent* press = gdk_event_new(GDK_BUTTON_PRESS);
   press->button.window = GDK_WINDOW(g_object_ref(shown));
   press->button.time = GDK_CURRENT_TIME;
@@ -237,8 +232,17 @@ void PageMenu::pop_up(GtkWidget* view, std::optional<GdkPoint> point) {
                      menu.popup_ = nullptr;
                    }),
                    this);
-  GdkEvent* press = press_at(view, point);
-  gtk_menu_popup_at_pointer(GTK_MENU(popup_), press);
+  GtkWidget* window = gtk_widget_get_toplevel(view);
+  GdkEvent* press = press_in(window);
+  if (point) {
+    // At the point's corner: where the pointer is does not matter then.
+    GdkRectangle at{0, 0, 1, 1};
+    gtk_widget_translate_coordinates(view, window, point->x, point->y, &at.x, &at.y);
+    gtk_menu_popup_at_rect(GTK_MENU(popup_), gtk_widget_get_window(window), &at, GDK_GRAVITY_NORTH_WEST,
+                           GDK_GRAVITY_NORTH_WEST, press);
+  } else {
+    gtk_menu_popup_at_pointer(GTK_MENU(popup_), press);
+  }
   gdk_event_free(press);
 }
 
