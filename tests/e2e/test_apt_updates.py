@@ -77,6 +77,16 @@ def apt_refuses(*arguments):
     raise AssertionError(f"apt-get {' '.join(arguments)} succeeded:\n{output}")
 
 
+def signing_key_id(the_bed):
+    """The long id of the key that signs the repository, as apt names it."""
+    home = the_bed.folder / "gnupg"
+    home.mkdir(mode=0o700, exist_ok=True)
+    listing = bed.run("gpg", "--batch", "--homedir", str(home), "--with-colons", "--show-keys",
+                      bed.OPTIONS.signing_key)
+    fingerprint = next(line.split(":")[9] for line in listing.splitlines() if line.startswith("fpr:"))
+    return fingerprint[-16:]
+
+
 class Repository:
     """The packages' apt repository, made and signed by packaging/make-repository as a
     maintainer makes it, and served over HTTP at their update address."""
@@ -237,16 +247,6 @@ class Updates(bed.BedTestCase):
             self.assertFalse(path.exists(), f"{path} is left")
 
 
-def signing_key_id(the_bed):
-    """The long id of the key that signs the repository, as apt names it."""
-    home = the_bed.folder / "gnupg"
-    home.mkdir(mode=0o700, exist_ok=True)
-    listing = bed.run("gpg", "--batch", "--homedir", str(home), "--with-colons", "--show-keys",
-                      bed.OPTIONS.signing_key)
-    fingerprint = next(line.split(":")[9] for line in listing.splitlines() if line.startswith("fpr:"))
-    return fingerprint[-16:]
-
-
 class SourceScripts(bed.BedTestCase):
     """What the package's maintainer scripts do with its apt source, case by case, run as
     dpkg runs them, with /etc/apt/sources.list.d, /etc/default and /var/lib of the bed's
@@ -262,6 +262,10 @@ class SourceScripts(bed.BedTestCase):
                 cls.bed.hide(path)
 
     def setUp(self):
+        self.clear()
+
+    def clear(self):
+        """Empties the bed's folders in place of the machine's."""
         for folder in (SOURCES, OPT_OUT.parent, STATE.parent):
             self.assertTrue(os.path.ismount(folder), f"{folder} is the bed's own")
             for path in folder.iterdir():
@@ -298,7 +302,7 @@ class SourceScripts(bed.BedTestCase):
         }
         for name, (before, after) in cases.items():
             with self.subTest(name):
-                self.setUp()
+                self.clear()
                 self.lay_out(before)
                 self.script("postinst", "configure", "")
                 if after is ADDED_HERE:
