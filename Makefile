@@ -12,8 +12,9 @@ RUN_PACKAGES := xvfb xauth libgl1-mesa-dri fonts-dejavu-core glib-networking ca-
 TEST_PACKAGES := python3 openssl iproute2 util-linux x11-utils xdotool imagemagick xdg-utils tesseract-ocr \
   dbus-daemon desktop-file-utils appstream xclip openbox clang-format-14
 BENCH_PACKAGES := surf
-# Building the Debian package (dpkg-shlibdeps), checking it, and what it depends on.
-PACKAGE_PACKAGES := dpkg-dev lintian xdg-utils
+# Building the Debian package (dpkg-shlibdeps), checking it, what it depends on, and
+# its signed apt repository (apt-ftparchive, gpg).
+PACKAGE_PACKAGES := dpkg-dev lintian xdg-utils apt-utils gnupg
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # Only for redrawing the committed icons.
 ICON_PACKAGES := librsvg2-bin imagemagick icnsutils
@@ -31,7 +32,7 @@ install_missing = missing=$$(for p in $(1); do \
     DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -q --no-install-recommends $$missing; \
   fi
 
-.PHONY: deps build run test test-asan format package bench fuzz icons clean
+.PHONY: deps build run test test-asan format package repository bench fuzz icons clean
 
 deps:
 	@$(call install_missing,$(ALL_PACKAGES))
@@ -64,6 +65,13 @@ format:
 # The Debian package, in $(BUILD_DIR)/.
 package: build
 	@cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(BUILD_DIR)
+
+# The signed apt repository the package updates from (UPDATE_URL), in $(REPOSITORY):
+# the built package joins those published before, and SIGNING_KEY (a gpg key id, or a
+# file holding the secret key) signs it. Copy the folder to the web server.
+REPOSITORY ?= $(BUILD_DIR)/repository
+repository: package
+	@packaging/make-repository $(REPOSITORY) "$(SIGNING_KEY)" $(BUILD_DIR)/*.deb
 
 bench: build
 	@tests/bench/run $(BUILD_DIR)

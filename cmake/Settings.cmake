@@ -33,3 +33,18 @@ if(NOT game_host_suffix STREQUAL ".${SITE_DOMAIN}")
   message(FATAL_ERROR
     "GAME_URL's host \"${game_host}\" must be a subdomain of SITE_DOMAIN \"${SITE_DOMAIN}\"")
 endif()
+
+# Where the Debian package's updates come from: an apt repository that `make repository`
+# makes, signed with the key whose public half is UPDATE_KEY (as `gpg --export` writes
+# it). Empty: the package adds no apt source, and updates only by hand.
+set(UPDATE_URL "" CACHE STRING "The apt repository the Debian package updates from; empty for none")
+set(UPDATE_KEY "" CACHE FILEPATH "The repository's public signing key (binary OpenPGP), when UPDATE_URL is set")
+
+if(NOT UPDATE_URL STREQUAL "")
+  if(NOT UPDATE_URL MATCHES "^https?://[^ \t\"'\\\\$`]+/$")
+    message(FATAL_ERROR "UPDATE_URL must be an http(s) URL ending in \"/\", got \"${UPDATE_URL}\"")
+  endif()
+  if(NOT IS_ABSOLUTE "${UPDATE_KEY}" OR NOT EXISTS "${UPDATE_KEY}")
+    message(FATAL_ERROR "UPDATE_URL is set: UPDATE_KEY must name the file of its public key, got \"${UPDATE_KEY}\"")
+  endif()
+endif()

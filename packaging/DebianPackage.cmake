@@ -1,7 +1,7 @@
 # The Debian package that `make package` builds with CPack from the install rules:
-# the stripped program with its desktop entry, metainfo, icons and documents.
-set(PACKAGE_MAINTAINER "Corvadel <desktop@corvadel.com>" CACHE STRING
-  "Maintainer of the Debian package, as \"Name <address>\"")
+# the stripped program with its desktop entry, metainfo, icons and documents; with
+# UPDATE_URL set, also the key and the maintainer scripts that add the apt source
+# bringing updates (DebianUpdateSource.cmake, which CPack runs when it packs).
 
 # The package's architecture is the machine's, as dpkg names it; knowing it here
 # fixes the file name the tests look for.
@@ -9,12 +9,6 @@ find_program(DPKG dpkg REQUIRED)
 execute_process(COMMAND ${DPKG} --print-architecture
   OUTPUT_VARIABLE DEB_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(DEB_FILE_NAME ${PROJECT_NAME}_${PROJECT_VERSION}_${DEB_ARCHITECTURE}.deb)
-
-# A new version needs its changelog entry, which names the version the package has.
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/debian/changelog changelog_top LIMIT_COUNT 1)
-if(NOT changelog_top MATCHES "^${PROJECT_NAME} \\(([^)]*)\\)" OR NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
-  message(FATAL_ERROR "packaging/debian/changelog must begin with an entry for ${PROJECT_VERSION}")
-endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
@@ -42,5 +36,12 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, librsvg2-common")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+
+# Read when CPack packs, so that `cpack -D CPACK_UPDATE_URL=... -D CPACK_UPDATE_KEY=...`
+# can make a package for another repository from the same build (the tests do).
+set(CPACK_UPDATE_URL ${UPDATE_URL})
+set(CPACK_UPDATE_KEY ${UPDATE_KEY})
+set(CPACK_UPDATE_TEMPLATES ${CMAKE_CURRENT_LIST_DIR}/debian)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/DebianUpdateSource.cmake)
 
 include(CPack)

@@ -251,6 +251,18 @@ class Bed:
         run("mount", "--bind", str(replacement), target)
         self.mounts.append(target)
 
+    def hide(self, path):
+        """Shows an empty folder (mode 0755) at the folder path, or an empty file at the
+        file path, inside the bed only, until the bed closes."""
+        if Path(path).is_dir():
+            run("mount", "-t", "tmpfs", "-o", "mode=0755", "tmpfs", str(path))
+            self.mounts.append(str(path))
+        else:
+            handle, empty = tempfile.mkstemp(dir=self.folder)
+            os.close(handle)
+            os.chmod(empty, 0o644)
+            self.bind_over(empty, str(path))
+
     def make_read_only(self, folder):
         """Makes folder read-only, even to root, until the bed closes."""
         self.bind_over(folder, str(folder))
@@ -573,6 +585,9 @@ def parse_options(argv):
     parser.add_argument("--settings", required=True, help="settings.json made by CMake")
     parser.add_argument("--artifacts", required=True, help="folder for screenshots and logs")
     parser.add_argument("--package", help="the Debian package to test, for the tests of one")
+    parser.add_argument("--next-package", help="the same package in a higher version, for the test of updates")
+    parser.add_argument("--update-url", help="the address the packages take their updates from")
+    parser.add_argument("--signing-key", help="the secret key file that signs the packages' repository")
     return parser.parse_known_args(argv)
 
 

@@ -5,39 +5,18 @@ It installs the package on this machine, so it runs only as root; otherwise CTes
 counts it as skipped. A copy installed before the test is left alone: the test fails.
 """
 
-import configparser
 import os
-import shlex
 import subprocess
 import sys
 from pathlib import Path
 
 import bed
+from debian_package import INSTALLED_PROGRAM, PACKAGE, apt, desktop_entry, package_status, start_from_entry
 from screen import png_size
 
-PACKAGE = "corvadel-desktop"
 SKIP = 77  # SKIP_RETURN_CODE in CMakeLists.txt
-APPLICATIONS = Path("/usr/share/applications")
 HICOLOR = Path("/usr/share/icons/hicolor")
 ICON_SIZES = (32, 128, 256, 512)
-# A user's PATH on Debian (/etc/login.defs), which a desktop session starts programs with.
-SESSION_PATH = "/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games"
-APT = ["apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=120"]
-
-
-def apt(*arguments):
-    command = [*APT, *arguments]
-    done = subprocess.run(command, capture_output=True, text=True,
-                          env={**os.environ, "DEBIAN_FRONTEND": "noninteractive"})
-    if done.returncode != 0:
-        raise AssertionError(f"{shlex.join(command)} failed:\n{done.stdout}{done.stderr}")
-
-
-def package_status():
-    """dpkg's word for the package's state: "installed", "not-installed", "config-files"..."""
-    query = subprocess.run(["dpkg-query", "-W", "-f", "${db:Status-Status}", PACKAGE],
-                           capture_output=True, text=True)
-    return query.stdout if query.returncode == 0 else "not-installed"
 
 
 def png_argb(path):
@@ -46,18 +25,6 @@ def png_argb(path):
                           check=True).stdout
     return [a << 24 | r << 16 | g << 8 | b
             for r, g, b, a in zip(rgba[0::4], rgba[1::4], rgba[2::4], rgba[3::4])]
-
-
-def desktop_entry(path):
-    entry = configparser.ConfigParser(interpolation=None)
-    entry.optionxform = str  # keys are case-sensitive
-    entry.read(path, encoding="utf-8")
-    return entry["Desktop Entry"]
-
-
-def command_line(exec_value):
-    """The argument list of an Exec value, with its field codes (%f, %U, ...) dropped."""
-    return [word for word in shlex.split(exec_value) if not (len(word) == 2 and word[0] == "%")]
 
 
 class InstalledPackage(bed.BedTestCase):
@@ -81,7 +48,7 @@ class InstalledPackage(bed.BedTestCase):
         files = bed.run("dpkg-query", "-L", PACKAGE).splitlines()
 
         self.check_dependencies()
-        entry = desktop_entry(APPLICATIONS / "com.corvadel.desktop.desktop")
+        entry = desktop_entry()
         self.check_icons(entry["Icon"])
         self.start_from(entry)
 
@@ -104,11 +71,10 @@ class InstalledPackage(bed.BedTestCase):
 
     def start_from(self, entry):
         """Starts the program as the application menu does, from the entry's Exec line."""
-        program = self.bed.launch(command_line(entry["Exec"]),
-                                  env={"PATH": f"{self.bed.fake_bin}:{SESSION_PATH}"})
+        program = start_from_entry(self.bed)
         loaded = self.bed.web.wait_report(page="game", event="load")
         window = program.window()
-        self.assertEqual(os.readlink(f"/proc/{program.pid}/exe"), f"/usr/games/{PACKAGE}",
+        self.assertEqual(os.readlink(f"/proc/{program.pid}/exe"), INSTALLED_PROGRAM,
                          "the entry starts the installed program")
         self.assertEqual(self.bed.x("xdotool", "getwindowname", str(window)).strip(), entry["Name"])
         # The desktop groups the window under the entry by its class (either of WM_CLASS's two).
