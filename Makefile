@@ -32,7 +32,7 @@ install_missing = missing=$$(for p in $(1); do \
     DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -q --no-install-recommends $$missing; \
   fi
 
-.PHONY: deps build run test test-asan format package repository bench fuzz icons clean
+.PHONY: deps build run test check test-asan format package repository bench fuzz icons clean
 
 deps:
 	@$(call install_missing,$(ALL_PACKAGES))
@@ -47,15 +47,23 @@ run: build
 # CTest shows no output of skipped tests: say why the end-to-end ones were.
 show_skips = grep -h '^skipped: ' $(1)/Testing/Temporary/LastTest.log 2>/dev/null | sort -u
 
+# Tests run side by side, one for each core and at least two: most of them wait
+# on a window or a server more than they compute.
+TEST_JOBS := $(shell n=$$(nproc); [ "$$n" -gt 2 ] && echo "$$n" || echo 2)
+
 test: build
-	@ctest --preset default
+	@ctest --preset default -j $(TEST_JOBS)
 	@$(call show_skips,$(BUILD_DIR))
+
+# The quick loop: what needs no display and no root (the unit tests and the format check).
+check: build
+	@ctest --preset default -j $(TEST_JOBS) -L unit -LE display
 
 # The program and all tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j 2
-	@ctest --preset asan
+	@ctest --preset asan -j $(TEST_JOBS)
 	@$(call show_skips,build-asan)
 
 format:
