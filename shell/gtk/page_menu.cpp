@@ -98,28 +98,56 @@ void PageMenu::keep_icon(std::int64_t image, GdkPixbuf* pixbuf) {
   icons_[image] = GObjectPtr<GdkPixbuf>(GDK_PIXBUF(g_object_ref(pixbuf)));
 }
 
-// The items and their actions are made afresh: menus that are up follow the model.
-void PageMenu::changed() {
+void PageMenu::changed() { list_changed(menu_.items()); }
+
+// The list's items and their actions are made afresh: menus that are up follow
+// the model.
+void PageMenu::list_changed(List& list) {
+  auto shown = lists_.find(&list);
+  if (shown == lists_.end()) {
+    // Not shown yet, or lost with a list holding it: the whole menu afresh.
+    if (&list != &menu_.items()) return changed();
+    shown = lists_.emplace(&list, ShownList{model_.get(), nullptr}).first;
+  }
   bind_accelerators(false);
-  accelerators_.clear();
-  item_actions_.clear();
-  next_action_ = 0;
-  gchar** names = g_action_group_list_actions(G_ACTION_GROUP(actions_.get()));
-  for (gchar** name = names; *name; ++name) g_action_map_remove_action(G_ACTION_MAP(actions_.get()), *name);
-  g_strfreev(names);
-  fill(model_.get(), menu_.items());
+  forget_within(&list);
+  fill(shown->second.menu, list);
   if (!bars_.empty()) bind_accelerators(true);
+}
+
+bool PageMenu::within(const List* list, const List* ancestor) const {
+  while (list && list != ancestor) {
+    auto shown = lists_.find(list);
+    list = shown == lists_.end() ? nullptr : shown->second.parent;
+  }
+  return list == ancestor;
+}
+
+void PageMenu::forget_within(const List* list) {
+  for (auto item = item_actions_.begin(); item != item_actions_.end();) {
+    if (!within(item->second.list, list)) {
+      ++item;
+      continue;
+    }
+    g_action_map_remove_action(G_ACTION_MAP(actions_.get()), g_action_get_name(G_ACTION(item->second.action)));
+    item = item_actions_.erase(item);
+  }
+  std::vector<const List*> inside;
+  for (const auto& [shown, _] : lists_) {
+    if (shown != list && within(shown, list)) inside.push_back(shown);
+  }
+  for (const List* shown : inside) lists_.erase(shown);
 }
 
 void PageMenu::item_changed(const MenuItem& item) {
   auto action = item_actions_.find(&item);
   if (action == item_actions_.end()) return;
-  g_simple_action_set_enabled(action->second, item.enabled);
+  g_simple_action_set_enabled(action->second.action, item.enabled);
   if (item.kind == MenuItem::Kind::Check)
-    g_simple_action_set_state(action->second, g_variant_new_boolean(item.checked));
+    g_simple_action_set_state(action->second.action, g_variant_new_boolean(item.checked));
 }
 
-void PageMenu::fill(GMenu* menu, std::vector<MenuItem>& items) {
+void PageMenu::fill(GMenu* menu, List& items) {
   g_menu_remove_all(menu);
   // A separator starts a new section, which is how a menu model draws one.
   GObjectPtr<GMenu> section(g_menu_new());
@@ -129,17 +157,18 @@ void PageMenu::fill(GMenu* menu, std::vector<MenuItem>& items) {
       section.reset(g_menu_new());
       continue;
     }
-    GObjectPtr<GMenuItem> entry(make_entry(item));
+    GObjectPtr<GMenuItem> entry(make_entry(item, items));
     g_menu_append_item(section.get(), entry.get());
   }
   g_menu_append_section(menu, nullptr, G_MENU_MODEL(section.get()));
 }
 
-GMenuItem* PageMenu::make_entry(MenuItem& item) {
+GMenuItem* PageMenu::make_entry(MenuItem& item, const List& list) {
   if (item.kind == MenuItem::Kind::Predefined) return predefined_entry(item.predefined);
   const std::string text = shown_text(item.text);
   if (item.kind == MenuItem::Kind::Submenu) {
     GObjectPtr<GMenu> submenu(g_menu_new());
+    lists_[&item.items] = ShownList{submenu.get(), &list};
     fill(submenu.get(), item.items);
     return g_menu_item_new_submenu(text.c_str(), G_MENU_MODEL(submenu.get()));
   }
@@ -149,18 +178,15 @@ GMenuItem* PageMenu::make_entry(MenuItem& item) {
           ? g_simple_action_new_stateful(name.c_str(), nullptr, g_variant_new_boolean(item.checked))
           : g_simple_action_new(name.c_str(), nullptr));
   g_simple_action_set_enabled(action.get(), item.enabled);
-  // Valid until the next change, which makes the actions afresh.
+  // Valid until the item's list is shown afresh, which drops the action.
   g_object_set_data(G_OBJECT(action.get()), kItemKey, &item);
   g_signal_connect(action.get(), "activate", G_CALLBACK(on_activate), this);
   g_action_map_add_action(G_ACTION_MAP(actions_.get()), G_ACTION(action.get()));
-  item_actions_[&item] = action.get();
   const std::string detailed = prefix_ + "." + name;
+  const std::string accel = item.accelerator ? gtk_accelerator(*item.accelerator) : "";
+  item_actions_[&item] = ItemAction{action.get(), &list, detailed, accel};
   GMenuItem* entry = g_menu_item_new(text.c_str(), detailed.c_str());
-  if (item.accelerator) {
-    const std::string accel = gtk_accelerator(*item.accelerator);
-    g_menu_item_set_attribute(entry, "accel", "s", accel.c_str());
-    accelerators_.emplace_back(detailed, accel);
-  }
+  if (!accel.empty()) g_menu_item_set_attribute(entry, "accel", "s", accel.c_str());
   if (item.icon) {
     if (auto icon = icons_.find(*item.icon); icon != icons_.end())
       g_menu_item_set_icon(entry, G_ICON(icon->second.get()));
@@ -181,12 +207,13 @@ void PageMenu::on_activate(GSimpleAction* action, GVariant*, gpointer self) {
 // Shortcuts work while the menu is in a menu bar; a popup only shows them. The
 // program's own (Ctrl+Q, Ctrl+R, ...) stay the program's.
 void PageMenu::bind_accelerators(bool bound) {
-  for (const auto& [action, accel] : accelerators_) {
-    gchar** taken = bound ? gtk_application_get_actions_for_accel(application_, accel.c_str()) : nullptr;
+  for (const auto& [item, action] : item_actions_) {
+    if (action.accel.empty()) continue;
+    gchar** taken = bound ? gtk_application_get_actions_for_accel(application_, action.accel.c_str()) : nullptr;
     const bool free = !taken || !*taken;
     g_strfreev(taken);
-    const char* accels[] = {bound && free ? accel.c_str() : nullptr, nullptr};
-    gtk_application_set_accels_for_action(application_, action.c_str(), accels);
+    const char* accels[] = {bound && free ? action.accel.c_str() : nullptr, nullptr};
+    gtk_application_set_accels_for_action(application_, action.detailed.c_str(), accels);
   }
 }
 

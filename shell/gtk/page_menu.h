@@ -36,8 +36,10 @@ class PageMenu final : public Resource {
   MenuModel& menu() { return menu_; }
   // Shows the items as they are now, in every bar and popup that shows the menu.
   void changed();
-  // Shows that `item` is now checked or enabled, or not: one item is no
-  // reason to make a large menu afresh.
+  // Shows `list` (the menu's own items or a submenu's) as it is now, after an
+  // edit of it: the rest of a large menu stays as it is.
+  void list_changed(std::vector<MenuItem>& list);
+  // Shows that `item` is now checked or enabled, or not.
   void item_changed(const MenuItem& item);
   // The images its items show, by resource id, kept while the menu lasts.
   void keep_icon(std::int64_t image, GdkPixbuf* pixbuf);
@@ -48,8 +50,26 @@ class PageMenu final : public Resource {
   void pop_up(GtkWidget* view, std::optional<GdkPoint> point);
 
  private:
-  void fill(GMenu* menu, std::vector<MenuItem>& items);
-  GMenuItem* make_entry(MenuItem& item);
+  using List = std::vector<MenuItem>;
+  // A list of items shown, by its address, and an item's action. Both are
+  // valid until an edit of the list, or of one holding it, shows it afresh.
+  struct ShownList {
+    GMenu* menu;         // held by the menu model
+    const List* parent;  // the list holding it; none for the menu's own items
+  };
+  struct ItemAction {
+    GSimpleAction* action;  // held by actions_
+    const List* list;       // the item's
+    std::string detailed;   // its name in the window
+    std::string accel;      // its GTK accelerator, if it has one
+  };
+
+  void fill(GMenu* menu, List& items);
+  GMenuItem* make_entry(MenuItem& item, const List& list);
+  // Whether `list` is `ancestor` or lies inside it.
+  bool within(const List* list, const List* ancestor) const;
+  // Drops the actions and shown lists inside `list`, which is shown afresh.
+  void forget_within(const List* list);
   void bind_accelerators(bool bound);
   void leave_bar(GtkWindow* window);
   static void on_activate(GSimpleAction* action, GVariant* parameter, gpointer self);
@@ -62,11 +82,11 @@ class PageMenu final : public Resource {
   std::map<std::int64_t, GObjectPtr<GdkPixbuf>> icons_;
   GObjectPtr<GMenu> model_;
   GObjectPtr<GSimpleActionGroup> actions_;
-  std::unordered_map<const MenuItem*, GSimpleAction*> item_actions_;  // held by actions_
-  std::vector<std::pair<std::string, std::string>> accelerators_;     // detailed action, GTK accelerator
-  std::vector<GObjectPtr<GtkWindow>> bars_;                           // windows whose bar shows it
-  GtkWidget* popup_ = nullptr;                                        // while one is up
-  int next_action_ = 0;
+  std::unordered_map<const List*, ShownList> lists_;
+  std::unordered_map<const MenuItem*, ItemAction> item_actions_;
+  std::vector<GObjectPtr<GtkWindow>> bars_;  // windows whose bar shows it
+  GtkWidget* popup_ = nullptr;               // while one is up
+  std::uint64_t next_action_ = 0;
 };
 
 }  // namespace shell::gtk

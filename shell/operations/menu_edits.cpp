@@ -99,7 +99,7 @@ CommandResult insert_items(MenuCall& call) {
   auto items = new_items(call, list->depth);
   if (!items) return items.error();
   call.menu.insert(*list->items, position, std::move(*items));
-  call.change.kind = Kind::Whole;
+  call.change = {Kind::List, list->items};
   return json(nullptr);
 }
 
@@ -115,7 +115,7 @@ CommandResult remove_item(MenuCall& call) {
   auto found = item_of(call);
   if (!found) return found.error();
   call.menu.remove(*found->list, found->index);
-  call.change.kind = Kind::Whole;
+  call.change = {Kind::List, found->list};
   return json(nullptr);
 }
 
@@ -125,7 +125,7 @@ CommandResult remove_at(MenuCall& call) {
   auto position = position_in(call, *list->items, false);
   if (!position) return position.error();
   call.menu.remove(*list->items, *position);
-  call.change.kind = Kind::Whole;
+  call.change = {Kind::List, list->items};
   return json(nullptr);
 }
 
@@ -147,7 +147,7 @@ CommandResult set_text(MenuCall& call) {
   if (!text) return text.error();
   if (auto failure = check_menu_text(*text, call.name, "text")) return *failure;
   found->item().text = std::move(*text);
-  call.change.kind = Kind::Whole;
+  call.change = {Kind::List, found->list};
   return json(nullptr);
 }
 
@@ -157,7 +157,7 @@ CommandResult set_enabled(MenuCall& call) {
   auto enabled = boolean_argument(call.args, call.name, "enabled");
   if (!enabled) return enabled.error();
   found->item().enabled = *enabled;
-  call.change = {Kind::Item, &found->item()};
+  call.change = {Kind::Item, nullptr, &found->item()};
   return json(nullptr);
 }
 
@@ -168,7 +168,7 @@ CommandResult set_checked(MenuCall& call) {
   if (!checked) return checked.error();
   if (found->item().kind != MenuItem::Kind::Check) return Error{std::string(call.name) + ": not a check item"};
   found->item().checked = *checked;
-  call.change = {Kind::Item, &found->item()};
+  call.change = {Kind::Item, nullptr, &found->item()};
   return json(nullptr);
 }
 
@@ -184,7 +184,7 @@ CommandResult set_accelerator(MenuCall& call) {
     }
   }
   found->item().accelerator = std::move(*accelerator);
-  call.change.kind = Kind::Whole;
+  call.change = {Kind::List, found->list};
   return json(nullptr);
 }
 
@@ -201,7 +201,7 @@ CommandResult set_icon(MenuCall& call) {
     }
     found->item().icon = icon->get<std::int64_t>();
   }
-  call.change.kind = Kind::Whole;
+  call.change = {Kind::List, found->list};
   return json(nullptr);
 }
 

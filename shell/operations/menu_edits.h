@@ -23,8 +23,10 @@ struct MenuEditContext {
 
 // What an edit changed.
 struct MenuChange {
-  enum class Kind { Nothing, Item, Whole };
+  enum class Kind { Nothing, List, Item };
   Kind kind = Kind::Nothing;
+  // Kind::List: the list of items (the menu's own or a submenu's) that changed.
+  std::vector<MenuItem>* list = nullptr;
   // Kind::Item: the item whose checked or enabled state changed, and nothing else.
   const MenuItem* item = nullptr;
 };

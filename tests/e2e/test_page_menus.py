@@ -91,6 +91,22 @@ class PageMenus(bed.BedTestCase):
             self.bed.web.wait_report(mark, page="menus", event="menu", id="sound")
             self.assertEqual(self.menu_reports(mark), [("sound", {"answer": False})])
 
+        with self.subTest("after the page edits its Game menu, old and new shortcuts reach it"):
+            mark = self.bed.web.mark()
+            self.bed.key(self.window, "e")
+            edited = self.bed.web.wait_report(mark, page="menus", event="edited")
+            self.assertEqual(edited, {**edited, "appended": {"answer": None}, "renamed": {"answer": None}})
+            for keys, item in (("ctrl+j", "jump"), ("ctrl+h", "hint")):
+                mark = self.bed.web.mark()
+                self.bed.key(self.window, keys)
+                self.bed.web.wait_report(mark, page="menus", event="menu", id=item)
+                time.sleep(0.5)
+                self.assertEqual(self.menu_reports(mark), [(item, None)])
+            mark = self.bed.web.mark()
+            self.bed.choose_from_menu(self.window, self.bar, 0, 2)
+            self.bed.web.wait_report(mark, page="menus", event="menu", id="sound")
+            self.assertEqual(self.menu_reports(mark), [("sound", {"answer": True})], "checked again")
+
         with self.subTest("a popup opens at the pointer and Escape closes it, emitting nothing"):
             mark = self.bed.web.mark()
             x, y, width, height = self.geometry

@@ -141,7 +141,8 @@ TEST(MenuEdits, ThePagesMenusTogetherHoldNoMoreThanTheLimit) {
 
 TEST(MenuEdits, ReportWhatTheyChanged) {
   Page page = game_page();
-  EXPECT_EQ(page.change.kind, MenuChange::Kind::Whole);
+  EXPECT_EQ(page.change.kind, MenuChange::Kind::List);
+  EXPECT_EQ(page.change.list, &page.menu.items());
   ASSERT_TRUE(page.call("menu.set_checked", {{"id", "sound"}, {"checked", false}}));
   EXPECT_EQ(page.change.kind, MenuChange::Kind::Item);
   EXPECT_EQ(page.change.item, &page.menu.find("sound")->item());
@@ -149,7 +150,8 @@ TEST(MenuEdits, ReportWhatTheyChanged) {
   ASSERT_TRUE(page.call("menu.set_enabled", {{"id", "leaf"}, {"enabled", false}}));
   EXPECT_EQ(page.change.item, &page.menu.find("leaf")->item());
   ASSERT_TRUE(page.call("menu.set_icon", {{"id", "leaf"}, {"icon", 7}}));
-  EXPECT_EQ(page.change.kind, MenuChange::Kind::Whole);
+  EXPECT_EQ(page.change.kind, MenuChange::Kind::List);
+  EXPECT_EQ(page.change.list, &page.menu.find("game")->item().items);
   EXPECT_EQ(page.kept_icons, std::set<std::int64_t>{7});
   EXPECT_EQ(*page.call("menu.get", {{"id", "leaf"}}),
             json::parse(R"({"id": "leaf", "text": "Hint", "enabled": false, "icon": 7})"));

@@ -58,7 +58,7 @@ void add_edit(OperationTable& table, const Context& context, const MenuEdit& edi
                 const MenuEditContext edit_with = edit_context(context, caller, menu);
                 MenuCall call{edit.name, menu.menu(), args, edit_with};
                 CommandResult result = edit.run(call);
-                if (call.change.kind == MenuChange::Kind::Whole) menu.changed();
+                if (call.change.kind == MenuChange::Kind::List) menu.list_changed(*call.change.list);
                 if (call.change.kind == MenuChange::Kind::Item) menu.item_changed(*call.change.item);
                 return result;
               });

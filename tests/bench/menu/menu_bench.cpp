@@ -1,7 +1,7 @@
 // One item of a page's menu changed, on a menu of the largest size a page may
-// make (4,096 items) shown in a window's menu bar: "menu.set_checked" as the
-// page calls it, beside making the whole menu afresh, which any change cost
-// before. Needs a display (tests/bench/run starts Xvfb).
+// make (4,096 items) shown in a window's menu bar: "menu.set_checked" and
+// "menu.set_text" as the page calls them, beside making the whole menu afresh,
+// which any change cost before. Needs a display (tests/bench/run starts Xvfb).
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
@@ -82,6 +82,23 @@ void BM_SetCheckedOnTheLargestMenu(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SetCheckedOnTheLargestMenu)->Unit(benchmark::kMicrosecond);
+
+// A label changed shows its submenu (255 items) afresh, not the whole menu.
+void BM_SetTextOnTheLargestMenu(benchmark::State& state) {
+  Shown& window = shown();
+  const shell::MenuEdit& set_text = edit("menu.set_text");
+  const shell::MenuEditContext context{window.menu->menu().size(), nullptr};
+  int round = 0;
+  for (auto _ : state) {
+    const json args{{"rid", 1}, {"id", "item2000"}, {"text", "Item " + std::to_string(++round)}};
+    shell::MenuCall call{set_text.name, window.menu->menu(), args, context};
+    benchmark::DoNotOptimize(set_text.run(call));
+    window.menu->list_changed(*call.change.list);
+    Shown::settle();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SetTextOnTheLargestMenu)->Unit(benchmark::kMillisecond);
 
 void BM_WholeLargestMenuAfresh(benchmark::State& state) {
   Shown& window = shown();
