@@ -14,7 +14,8 @@ TEST_PACKAGES := python3 openssl iproute2 util-linux x11-utils xdotool imagemagi
 BENCH_PACKAGES := surf
 # Building the Debian package (dpkg-shlibdeps), checking it, and what it depends on.
 PACKAGE_PACKAGES := dpkg-dev lintian xdg-utils
-FUZZ_PACKAGES := clang libclang-rt-14-dev
+# GLib for the state file's key-file reader (libgtk-3-dev pulls it in too).
+FUZZ_PACKAGES := clang libclang-rt-14-dev libglib2.0-dev
 # Only for redrawing the committed icons.
 ICON_PACKAGES := librsvg2-bin imagemagick icnsutils
 ALL_PACKAGES := $(BUILD_PACKAGES) $(RUN_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES) $(PACKAGE_PACKAGES)
