@@ -83,17 +83,19 @@ GObjectPtr<WebKitWebsiteDataManager> make_data_manager(const AppConfig& config) 
 
 GObjectPtr<WebKitWebContext> make_web_context(const AppConfig& config, SandboxCheck& sandbox_check) {
   auto data_manager = make_data_manager(config);
+  // Awaited first: the check's thread starts a process with the environment,
+  // which is not to change beside it.
+  auto sandbox_failure = sandbox_check.wait();
+  // Before the engine opens its GL display in this process.
+  keep_shaders_off_a_full_disk();
   GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data_manager.get()));
   // Decided before the first web process starts. The sandbox gets the engine's
   // defaults only: the pages need no file of the user's.
-  if (auto failure = sandbox_check.wait()) {
-    g_printerr("%s: %s; web content runs without a sandbox\n", g_get_prgname(), failure->c_str());
+  if (sandbox_failure) {
+    g_printerr("%s: %s; web content runs without a sandbox\n", g_get_prgname(), sandbox_failure->c_str());
   } else {
     webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
   }
-  // Once the sandbox check's thread, which starts a process with the
-  // environment, has ended: the environment is not to change beside it.
-  keep_shaders_off_a_full_disk();
   register_asset_scheme(context.get(), config);
   g_signal_connect(context.get(), "download-started", G_CALLBACK(cancel_download), nullptr);
   return context;
