@@ -1,5 +1,7 @@
 #include "shell/gtk/data_clearing.h"
 
+#include "shell/gtk/menu_repaint.h"
+
 namespace shell::gtk {
 namespace {
 
@@ -85,6 +87,7 @@ gboolean ask_before_leaving(WebKitWebView* web_view, WebKitScriptDialog* questio
   auto* leaving = new Leaving{static_cast<Clearing*>(user_data), webkit_script_dialog_ref(question)};
   g_signal_connect(dialog, "response", G_CALLBACK(on_leave_response), leaving);
   g_signal_connect(dialog, "destroy", G_CALLBACK(on_leave_dialog_gone), leaving);
+  repaint_when_dialog_closes(GTK_WINDOW(dialog));
   gtk_widget_show(dialog);
   return TRUE;
 }
@@ -115,6 +118,7 @@ void ask_to_clear_website_data(GtkWindow* window, WebKitWebView* web_view, const
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   auto* clearing = new Clearing{WEBKIT_WEB_VIEW(g_object_ref(web_view)), start_uri};
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), clearing);
+  repaint_when_dialog_closes(GTK_WINDOW(dialog));
   gtk_widget_show(dialog);
 }
 

@@ -150,11 +150,17 @@ class ClearingGameData(bed.BedTestCase):
             return text if "Clear Data" in text else None
         text = bed.wait_until(painted, 10, "the dialog to be painted")
         self.bed.screenshot(name)
+        self.dialog_box = (x, y, x + width, y + height)
         return dialog, text
 
     def close_dialog(self, program):
         bed.wait_until(lambda: not self.bed.windows(DIALOG_TITLE, program.pid), 10,
                        "the dialog to close")
+
+    def assert_repainted(self, box, name):
+        """The game shows again where a closed dialog stood: on this screen without a
+        compositor, nothing else repaints a still page."""
+        self.bed.wait_for_screen(name, bed.fills(bed.GAME_BACKGROUND, box, inset=3), timeout=5)
 
     def reload_and_read(self, window):
         mark = self.bed.web.mark()
@@ -169,6 +175,7 @@ class ClearingGameData(bed.BedTestCase):
             self.assertIn(words, text)
         self.bed.key(dialog, "Return")
         self.close_dialog(program)
+        self.assert_repainted(self.dialog_box, "dialog closed")
         self.assertEqual(self.reload_and_read(window), ("session=kept", "kept"))
 
     def test_a_page_that_asks_to_stay_is_left_only_on_the_players_word(self):
@@ -187,10 +194,10 @@ class ClearingGameData(bed.BedTestCase):
                 leave = bed.wait_until(lambda: self.bed.windows(LEAVE_DIALOG_TITLE, program.pid), 10,
                                        "the question whether to leave")[0]
                 self.assertEqual(self.bed.x_property("WM_TRANSIENT_FOR", leave), [window])
-                box = self.bed.geometry(leave)
-                bed.wait_until(lambda: "Stay" in " ".join(self.bed.screenshot().read_text(
-                    (box[0], box[1], box[0] + box[2], box[1] + box[3]))), 10, "the question painted")
-                self.bed.screenshot(f"asked to stay, answering {answer}")
+                left, top, width, height = self.bed.geometry(leave)
+                question = (left, top, left + width, top + height)
+                self.bed.wait_for_screen(f"asked to stay, answering {answer}", lambda shot: (
+                    "Leave the game" in " ".join(shot.read_text(question))), timeout=10)
                 mark = self.bed.web.mark()
                 self.bed.key(leave, key)
                 bed.wait_until(lambda: not self.bed.windows(LEAVE_DIALOG_TITLE, program.pid), 10,
@@ -199,6 +206,7 @@ class ClearingGameData(bed.BedTestCase):
                     loaded = self.bed.web.wait_report(mark, page="game", event="load")
                     self.assertEqual((loaded["cookie"], loaded["stored"]), data)
                 else:
+                    self.assert_repainted(question, "question closed")
                     # Nothing is left waiting for a load: reloads, much later, clear nothing.
                     self.assertEqual(self.reload_and_read(window), data)
                     self.bed.web.wait_report(mark, page="game", event="saved")
