@@ -7,15 +7,14 @@ MAKEFLAGS += --no-print-directory
 
 # Everything building, running, testing and benchmarking needs, from Debian.
 BUILD_PACKAGES := cmake g++ make pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev \
-  nlohmann-json3-dev libicu-dev libgtest-dev libbenchmark-dev
+  nlohmann-json3-dev libicu-dev libgtest-dev libbenchmark-dev libglib2.0-dev
 RUN_PACKAGES := xvfb xauth libgl1-mesa-dri fonts-dejavu-core glib-networking ca-certificates librsvg2-common
 TEST_PACKAGES := python3 openssl iproute2 util-linux x11-utils xdotool imagemagick xdg-utils tesseract-ocr \
   dbus-daemon desktop-file-utils appstream xclip openbox clang-format-14
 BENCH_PACKAGES := surf
 # Building the Debian package (dpkg-shlibdeps), checking it, and what it depends on.
 PACKAGE_PACKAGES := dpkg-dev lintian xdg-utils
-# GLib for the state file's key-file reader (libgtk-3-dev pulls it in too).
-FUZZ_PACKAGES := clang libclang-rt-14-dev libglib2.0-dev
+FUZZ_PACKAGES := clang libclang-rt-14-dev
 # Only for redrawing the committed icons.
 ICON_PACKAGES := librsvg2-bin imagemagick icnsutils
 ALL_PACKAGES := $(BUILD_PACKAGES) $(RUN_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES) $(PACKAGE_PACKAGES)
