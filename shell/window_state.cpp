@@ -1,14 +1,13 @@
 #include "shell/window_state.h"
 
-#include <fcntl.h>
 #include <glib.h>
-#include <glib/gstdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <memory>
+
+#include "shell/own_files.h"
 
 namespace shell {
 namespace {
@@ -80,35 +79,33 @@ std::string format_window_state(const WindowState& state) {
   return text;
 }
 
-std::optional<WindowState> read_window_state(const std::string& path) {
-  // Not blocking: whatever sits at the path (a FIFO, say) must not hold up the start.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
+Result<std::optional<WindowState>> read_window_state(const std::string& path) {
+  g_autofree char* folder_path = g_path_get_dirname(path.c_str());
+  g_autofree char* name = g_path_get_basename(path.c_str());
+  auto folder = open_own_folder(folder_path);
+  if (!folder) return folder.error();
+  if (!*folder) return std::optional<WindowState>();
+  auto file = open_own_file(*folder, name, path);
+  if (!file) return file.error();
   struct stat info {};
   std::string text;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) <= kLargestFile) {
+  if (*file && fstat(file->get(), &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<std::size_t>(info.st_size) <= kLargestFile) {
     std::array<char, kLargestFile + 1> buffer;
-    const ssize_t length = read(fd, buffer.data(), buffer.size());
+    const ssize_t length = read(file->get(), buffer.data(), buffer.size());
     if (length > 0 && static_cast<std::size_t>(length) <= kLargestFile) text.assign(buffer.data(), length);
   }
-  close(fd);
-  if (text.empty()) return std::nullopt;
+  if (text.empty()) return std::optional<WindowState>();
   return parse_window_state(text);
 }
 
 Status write_window_state(const std::string& path, const WindowState& state) {
-  g_autofree char* folder = g_path_get_dirname(path.c_str());
+  g_autofree char* folder_path = g_path_get_dirname(path.c_str());
+  g_autofree char* name = g_path_get_basename(path.c_str());
   // Where the user's windows were is theirs alone.
-  if (g_mkdir_with_parents(folder, 0700) != 0 || g_chmod(folder, 0700) != 0) {
-    return Error{std::string("cannot create ") + folder + ": " + g_strerror(errno)};
-  }
-  const std::string text = format_window_state(state);
-  g_autoptr(GError) error = nullptr;
-  if (!g_file_set_contents_full(path.c_str(), text.data(), static_cast<gssize>(text.size()),
-                                G_FILE_SET_CONTENTS_CONSISTENT, 0600, &error)) {
-    return Error{error->message};
-  }
-  return std::nullopt;
+  auto folder = make_private_folder(folder_path);
+  if (!folder) return folder.error();
+  return replace_own_file(*folder, name, path, format_window_state(state));
 }
 
 }  // namespace shell

@@ -26,11 +26,15 @@ std::optional<WindowState> parse_window_state(std::string_view text);
 std::string format_window_state(const WindowState& state);
 
 // Reads the state file at `path`; nothing when it is missing, not a regular
-// file, too big to be one of ours, unreadable or unparsable.
-std::optional<WindowState> read_window_state(const std::string& path);
+// file, too big to be one of ours, unreadable or unparsable. Fails when the
+// file or its folder is a symbolic link: the program's own folder and file
+// are not to be reached through links, and such a file is neither read nor
+// to be written. Links further up the path are the user's and are followed.
+Result<std::optional<WindowState>> read_window_state(const std::string& path);
 
 // Replaces the state file at `path` whole (a temporary file renamed over it),
-// creating its folder readable by the user alone.
+// creating its folder readable by the user alone. Fails, writing nothing,
+// when the folder or the file is a symbolic link.
 Status write_window_state(const std::string& path, const WindowState& state);
 
 }  // namespace shell

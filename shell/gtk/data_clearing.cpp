@@ -1,14 +1,25 @@
 #include "shell/gtk/data_clearing.h"
 
+#include "shell/gtk/menu_repaint.h"
+
 namespace shell::gtk {
 namespace {
 
 constexpr const char* kBlankUri = "about:blank";
+enum Answer { kStay = 1, kLeave };
 
+// A clearing the player asked for, waiting for the page to be left.
 struct Clearing {
   WebKitWebView* web_view;  // held with a reference until the start page is loading
   std::string start_uri;
 };
+
+// Nothing is left armed: a later load clears nothing.
+void give_up(Clearing* clearing) {
+  g_signal_handlers_disconnect_by_data(clearing->web_view, clearing);
+  g_object_unref(clearing->web_view);
+  delete clearing;
+}
 
 void on_cleared(GObject* manager, GAsyncResult* result, gpointer user_data) {
   auto* clearing = static_cast<Clearing*>(user_data);
@@ -25,7 +36,7 @@ void on_cleared(GObject* manager, GAsyncResult* result, gpointer user_data) {
 // cookies) would otherwise outlive the clearing.
 void clear_once_left(WebKitWebView* web_view, WebKitLoadEvent event, gpointer user_data) {
   if (event != WEBKIT_LOAD_FINISHED) return;
-  g_signal_handlers_disconnect_by_func(web_view, reinterpret_cast<gpointer>(clear_once_left), user_data);
+  g_signal_handlers_disconnect_by_data(web_view, user_data);
   // Every kind of data, of every age: cookies, storage, caches, service
   // workers. The manager knows only its own data and cache folders, so the
   // window's saved state, in the state folder, stays.
@@ -33,14 +44,59 @@ void clear_once_left(WebKitWebView* web_view, WebKitLoadEvent event, gpointer us
                                     nullptr, on_cleared, user_data);
 }
 
+// The page's question, answered when the player's dialog goes (by an answer,
+// or with its window): staying ends the clearing.
+struct Leaving {
+  Clearing* clearing;
+  WebKitScriptDialog* question;  // held with a reference until answered
+  int answer = kStay;
+};
+
+void on_leave_response(GtkDialog* dialog, int response, gpointer user_data) {
+  static_cast<Leaving*>(user_data)->answer = response == kLeave ? kLeave : kStay;
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+void on_leave_dialog_gone(GtkWidget*, gpointer user_data) {
+  auto* leaving = static_cast<Leaving*>(user_data);
+  webkit_script_dialog_confirm_set_confirmed(leaving->question, leaving->answer == kLeave);
+  webkit_script_dialog_close(leaving->question);
+  webkit_script_dialog_unref(leaving->question);
+  if (leaving->answer == kStay) give_up(leaving->clearing);
+  delete leaving;
+}
+
+// A page that asks to stay while being left for the clearing is asked about
+// here rather than by the engine, whose answer the program could not see: no
+// load follows Stay, and the clearing would wait for whichever load came next.
+gboolean ask_before_leaving(WebKitWebView* web_view, WebKitScriptDialog* question, gpointer user_data) {
+  if (webkit_script_dialog_get_dialog_type(question) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) return FALSE;
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(web_view));
+  GtkWidget* dialog =
+      gtk_message_dialog_new(GTK_IS_WINDOW(window) ? GTK_WINDOW(window) : nullptr,
+                             GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_QUESTION,
+                             GTK_BUTTONS_NONE, "Leave the game to clear its data?");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
+                                           "The game asks you to stay: something may not be saved yet. If you stay, "
+                                           "the game data is not cleared.");
+  gtk_window_set_title(GTK_WINDOW(dialog), "Leave Game");
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "_Stay", kStay);
+  GtkWidget* leave = gtk_dialog_add_button(GTK_DIALOG(dialog), "_Leave", kLeave);
+  gtk_style_context_add_class(gtk_widget_get_style_context(leave), GTK_STYLE_CLASS_DESTRUCTIVE_ACTION);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), kStay);
+  auto* leaving = new Leaving{static_cast<Clearing*>(user_data), webkit_script_dialog_ref(question)};
+  g_signal_connect(dialog, "response", G_CALLBACK(on_leave_response), leaving);
+  g_signal_connect(dialog, "destroy", G_CALLBACK(on_leave_dialog_gone), leaving);
+  repaint_when_dialog_closes(GTK_WINDOW(dialog));
+  gtk_widget_show(dialog);
+  return TRUE;
+}
+
 void on_response(GtkDialog* dialog, int response, gpointer user_data) {
   auto* clearing = static_cast<Clearing*>(user_data);
   gtk_widget_destroy(GTK_WIDGET(dialog));
-  if (response != GTK_RESPONSE_ACCEPT) {
-    g_object_unref(clearing->web_view);
-    delete clearing;
-    return;
-  }
+  if (response != GTK_RESPONSE_ACCEPT) return give_up(clearing);
+  g_signal_connect(clearing->web_view, "script-dialog", G_CALLBACK(ask_before_leaving), clearing);
   g_signal_connect(clearing->web_view, "load-changed", G_CALLBACK(clear_once_left), clearing);
   webkit_web_view_load_uri(clearing->web_view, kBlankUri);
 }
@@ -62,6 +118,7 @@ void ask_to_clear_website_data(GtkWindow* window, WebKitWebView* web_view, const
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   auto* clearing = new Clearing{WEBKIT_WEB_VIEW(g_object_ref(web_view)), start_uri};
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), clearing);
+  repaint_when_dialog_closes(GTK_WINDOW(dialog));
   gtk_widget_show(dialog);
 }
 

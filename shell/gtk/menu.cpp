@@ -6,6 +6,7 @@
 
 #include "shell/gtk/data_clearing.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/menu_repaint.h"
 #include "shell/gtk/page_zoom.h"
 #include "shell/gtk/shown_state.h"
 #include "shell/zoom_levels.h"
@@ -102,14 +103,20 @@ GMenu* make_menu_bar(const std::string& name) {
   return bar;
 }
 
+// Modal, so that there is one at a time, and made here rather than by
+// gtk_show_about_dialog so that the window is repainted when it closes.
 void show_about(GSimpleAction*, GVariant*, gpointer application) {
-  const char* name = g_get_application_name();
   GtkWindow* parent = gtk_application_get_active_window(GTK_APPLICATION(application));
   GList* icons = parent ? gtk_window_get_icon_list(parent) : nullptr;
-  gtk_show_about_dialog(
-      parent, "program-name", name, "version", g_object_get_data(G_OBJECT(application), "shell-version"), "comments",
-      g_object_get_data(G_OBJECT(application), "shell-description"), "logo", icons ? icons->data : nullptr, nullptr);
+  GtkWidget* about = gtk_about_dialog_new();
+  g_object_set(about, "program-name", g_get_application_name(), "version",
+               g_object_get_data(G_OBJECT(application), "shell-version"), "comments",
+               g_object_get_data(G_OBJECT(application), "shell-description"), "logo", icons ? icons->data : nullptr,
+               "transient-for", parent, "modal", TRUE, "destroy-with-parent", TRUE, nullptr);
   g_list_free(icons);
+  g_signal_connect(about, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  repaint_when_dialog_closes(GTK_WINDOW(about));
+  gtk_widget_show(about);
 }
 
 void quit(GSimpleAction*, GVariant*, gpointer application) { g_application_quit(G_APPLICATION(application)); }

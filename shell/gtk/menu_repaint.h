@@ -12,4 +12,8 @@ namespace shell::gtk {
 // page can be minutes; asking only the web view to redraw does not repaint it.
 void repaint_when_menus_close(GtkWindow* window, GtkWidget* menu_bar, WebKitWebView* web_view);
 
+// Repaints the window `dialog` stands over when it closes, for the same
+// reason: without a compositor a strip of the closed dialog stays on the page.
+void repaint_when_dialog_closes(GtkWindow* dialog);
+
 }  // namespace shell::gtk

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shell/gtk/asset_scheme.h"
+#include "shell/own_files.h"
 
 namespace shell::gtk {
 namespace {
@@ -20,15 +21,6 @@ namespace {
 constexpr unsigned long long kLeastFreeBytes = 1024 * 1024;
 
 void cancel_download(WebKitWebContext*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }
-
-// Website data holds the player's session cookies: no other account may look
-// inside, whatever the umask, nor in a folder an earlier version left open.
-void make_private_folder(const char* path) {
-  g_autofree char* parent = g_path_get_dirname(path);
-  g_mkdir_with_parents(parent, 0755);
-  g_mkdir(path, 0700);
-  g_chmod(path, 0700);
-}
 
 // Why `folder` cannot take the engine's writes, if it cannot. Such a run keeps
 // its website data in memory: the pages work, and what is stored stays as it
@@ -51,13 +43,28 @@ std::optional<std::string> unwritable(const char* folder) {
   return std::nullopt;
 }
 
+// Why the website data cannot be kept in `folder`, if it cannot. Website
+// data holds the player's session cookies: no other account may look inside,
+// whatever the umask, nor in a folder an earlier version left open; and a
+// link in the folder's place is not the program's to follow.
+std::optional<std::string> unusable(const char* folder) {
+  auto opened = make_private_folder(folder);
+  if (!opened) return opened.error().message;
+  return unwritable(folder);
+}
+
+// Mesa keeps the shaders it compiles in the user's cache folder; on a full
+// disk its writes there end the web process at every load. Web processes take
+// the program's environment, so this is set before the first one starts.
+void keep_shaders_off_a_full_disk() {
+  if (unwritable(g_get_user_cache_dir())) g_setenv("MESA_SHADER_CACHE_DISABLE", "true", TRUE);
+}
+
 GObjectPtr<WebKitWebsiteDataManager> make_data_manager(const AppConfig& config) {
   g_autofree char* data_dir = g_build_filename(g_get_user_data_dir(), config.identifier.c_str(), nullptr);
   g_autofree char* cache_dir = g_build_filename(g_get_user_cache_dir(), config.identifier.c_str(), nullptr);
-  make_private_folder(data_dir);
-  make_private_folder(cache_dir);
   for (const char* folder : {data_dir, cache_dir}) {
-    if (auto reason = unwritable(folder)) {
+    if (auto reason = unusable(folder)) {
       g_printerr("%s: %s; website data is kept in memory for this run\n", g_get_prgname(), reason->c_str());
       return GObjectPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new_ephemeral());
     }
@@ -76,11 +83,16 @@ GObjectPtr<WebKitWebsiteDataManager> make_data_manager(const AppConfig& config) 
 
 GObjectPtr<WebKitWebContext> make_web_context(const AppConfig& config, SandboxCheck& sandbox_check) {
   auto data_manager = make_data_manager(config);
+  // Awaited first: the check's thread starts a process with the environment,
+  // which is not to change beside it.
+  auto sandbox_failure = sandbox_check.wait();
+  // Before the engine opens its GL display in this process.
+  keep_shaders_off_a_full_disk();
   GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data_manager.get()));
   // Decided before the first web process starts. The sandbox gets the engine's
   // defaults only: the pages need no file of the user's.
-  if (auto failure = sandbox_check.wait()) {
-    g_printerr("%s: %s; web content runs without a sandbox\n", g_get_prgname(), failure->c_str());
+  if (sandbox_failure) {
+    g_printerr("%s: %s; web content runs without a sandbox\n", g_get_prgname(), sandbox_failure->c_str());
   } else {
     webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
   }

@@ -36,17 +36,19 @@ struct Memory {
   bool given_up = false;
 };
 
+// Said once: the state file is given up for the run.
+void give_up(Memory& memory, const Error& failure) {
+  g_printerr("%s: %s; the window's size, zoom and sound are not remembered\n", g_get_prgname(),
+             failure.message.c_str());
+  memory.given_up = true;
+}
+
 void write_now(Memory& memory) {
   if (memory.reported) memory.state.normal = *std::exchange(memory.reported, std::nullopt);
   if (memory.given_up) return;
   std::string text = format_window_state(memory.state);
   if (text == memory.written) return;
-  if (auto failure = write_window_state(memory.path, memory.state)) {
-    g_printerr("%s: %s; the window's size, zoom and sound are not remembered\n", g_get_prgname(),
-               failure->message.c_str());
-    memory.given_up = true;
-    return;
-  }
+  if (auto failure = write_window_state(memory.path, memory.state)) return give_up(memory, *failure);
   memory.written = std::move(text);
 }
 
@@ -173,8 +175,10 @@ void restore(Memory& memory, const WindowState& stored) {
 
 void remember_window(GtkWindow* window, WebKitWebView* web_view, const std::string& state_path, Size minimum) {
   auto* memory = new Memory{state_path, window, web_view, minimum, {}, std::nullopt, {}};
-  if (auto stored = read_window_state(state_path)) {
-    restore(*memory, *stored);
+  auto stored = read_window_state(state_path);
+  if (!stored) give_up(*memory, stored.error());  // reached through a link: left alone
+  if (stored && *stored) {
+    restore(*memory, **stored);
   } else {
     // A first start: the file is written once the window has appeared.
     gtk_window_get_default_size(window, &memory->state.normal.size.width, &memory->state.normal.size.height);

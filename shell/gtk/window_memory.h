@@ -15,7 +15,8 @@ namespace shell::gtk {
 // and no smaller than `minimum`; and keeps that in the state file at
 // `state_path`, written a second after a change and when the window goes. A
 // missing or damaged file leaves the window as it is; a file that cannot be
-// written is reported once on standard error and given up for the run.
+// written, or that is (or lies in a folder that is) a symbolic link, is
+// reported once on standard error and given up for the run.
 void remember_window(GtkWindow* window, WebKitWebView* web_view, const std::string& state_path, Size minimum);
 
 }  // namespace shell::gtk

@@ -8,6 +8,7 @@ import sys
 from pathlib import Path
 
 import bed
+from web import PAGES
 
 # Looks as another account where there is one: e2e.ordinary_user also runs this test as
 # an ordinary user, who has none.
@@ -16,6 +17,11 @@ IDENTIFIER = "com.corvadel.desktop"  # names the website data folders
 NOBODY = 65534
 HELP_MENU, CLEAR_GAME_DATA = 5, 0  # counted from 0 in the menu bar and the menu
 DIALOG_TITLE = "^Clear Game Data$"
+LEAVE_DIALOG_TITLE = "^Leave Game$"  # asked when the page asks to stay as it is left
+# The game, asking once to stay when it is left.
+ASKING_GAME = (PAGES / "game.html").read_text().replace(
+    "</body>", "<script>addEventListener('beforeunload', (e) => e.preventDefault(), {once: true});"
+    "</script>\n</body>")
 # Run as another account: which of the paths given it can read or search.
 READABLE_PATHS = ("import json, os, sys\n"
                   "print(json.dumps([p for p in json.loads(sys.argv[1])\n"
@@ -144,11 +150,17 @@ class ClearingGameData(bed.BedTestCase):
             return text if "Clear Data" in text else None
         text = bed.wait_until(painted, 10, "the dialog to be painted")
         self.bed.screenshot(name)
+        self.dialog_box = (x, y, x + width, y + height)
         return dialog, text
 
     def close_dialog(self, program):
         bed.wait_until(lambda: not self.bed.windows(DIALOG_TITLE, program.pid), 10,
                        "the dialog to close")
+
+    def assert_repainted(self, box, name):
+        """The game shows again where a closed dialog stood: on this screen without a
+        compositor, nothing else repaints a still page."""
+        self.bed.wait_for_screen(name, bed.fills(bed.GAME_BACKGROUND, box, inset=3), timeout=5)
 
     def reload_and_read(self, window):
         mark = self.bed.web.mark()
@@ -163,7 +175,44 @@ class ClearingGameData(bed.BedTestCase):
             self.assertIn(words, text)
         self.bed.key(dialog, "Return")
         self.close_dialog(program)
+        self.assert_repainted(self.dialog_box, "dialog closed")
         self.assertEqual(self.reload_and_read(window), ("session=kept", "kept"))
+
+    def test_a_page_that_asks_to_stay_is_left_only_on_the_players_word(self):
+        self.bed.web.serve(self.bed.game_url, ASKING_GAME)
+        self.addCleanup(self.bed.web.serve_page, self.bed.game_url, "game.html")
+        for answer, key, data in (("Stay", "Return", ("session=kept", "kept")),
+                                  ("Leave", "alt+l", ("", None))):
+            with self.subTest(answer):
+                program, window, bar = self.start_with_saved_data()
+                self.addCleanup(program.kill)
+                x, y, width, height = self.bed.geometry(window)
+                self.bed.click(x + width // 2, y + height - 50)  # a page asks only once used
+                dialog, _ = self.open_dialog(program, window, bar, "dialog")
+                self.bed.key(dialog, "alt+l")  # Clear Data
+                self.close_dialog(program)
+                leave = bed.wait_until(lambda: self.bed.windows(LEAVE_DIALOG_TITLE, program.pid), 10,
+                                       "the question whether to leave")[0]
+                self.assertEqual(self.bed.x_property("WM_TRANSIENT_FOR", leave), [window])
+                left, top, width, height = self.bed.geometry(leave)
+                question = (left, top, left + width, top + height)
+                self.bed.wait_for_screen(f"asked to stay, answering {answer}", lambda shot: (
+                    "Leave the game" in " ".join(shot.read_text(question))), timeout=10)
+                mark = self.bed.web.mark()
+                self.bed.key(leave, key)
+                bed.wait_until(lambda: not self.bed.windows(LEAVE_DIALOG_TITLE, program.pid), 10,
+                               "the question to close")
+                if answer == "Leave":
+                    loaded = self.bed.web.wait_report(mark, page="game", event="load")
+                    self.assertEqual((loaded["cookie"], loaded["stored"]), data)
+                else:
+                    self.assert_repainted(question, "question closed")
+                    # Nothing is left waiting for a load: reloads, much later, clear nothing.
+                    self.assertEqual(self.reload_and_read(window), data)
+                    self.bed.web.wait_report(mark, page="game", event="saved")
+                    self.assertEqual(self.reload_and_read(window), data)
+                self.bed.key(window, "ctrl+q")
+                self.assertEqual(program.wait(20), 0, program.stderr_text())
 
     def test_clearing_empties_the_data_at_once_and_for_the_next_start(self):
         home = self.bed.new_home()

@@ -3,6 +3,7 @@ whether it was maximized, its position, the zoom and the sound. Whatever the sta
 says, the window fits the screen; and a home that cannot be written, or a full disk, does
 not stop the game."""
 
+import os
 import signal
 
 import bed
@@ -216,19 +217,65 @@ class UnwritableHome(Restarts):
         self.bed.web.wait_report(mark, page="game", event="saved")
         self.end(program, window)
 
-        self.bed.fill(home, leave=256 * 1024)  # room for a little, not for the engine's data
+        # To the last byte: not even Mesa's shader cache, beside the website data, has room.
+        self.bed.fill(home)
+        self.assertEqual(os.statvfs(home).f_bavail, 0)
         mark = self.bed.web.mark()
         program, window, loaded = self.start(home)
         self.bed.web.wait_report(mark, page="game", event="saved")
         self.assertEqual(loaded["cookie"], "", "the stored login is not used on a full disk")
+        # The game goes on playing: a reload loads it again in the same web process.
+        mark = self.bed.web.mark()
+        self.bed.key(window, "ctrl+r")
+        self.bed.web.wait_report(mark, page="game", event="saved")
         self.end(program, window)
-        self.assertEqual(program.stderr_text().count("kept in memory for this run"), 1,
-                         program.stderr_text())
+        said = program.stderr_text()
+        self.assertEqual(said.count("kept in memory for this run"), 1, said)
+        self.assertNotIn("web content process", said, "no crash, no notice")
 
         (home / "filler").unlink()
         program, window, loaded = self.start(home)
         self.assertIn("session=kept", loaded["cookie"], "the stored login, untouched")
         self.end(program, window)
+
+
+class LinkedFolders(Restarts):
+    """The program's own folders reached through symbolic links: the links and what they
+    point to are left alone, and the game plays without them."""
+
+    def test_linked_state_and_data_folders_are_left_alone(self):
+        home = self.bed.new_home()
+        bed.lay_out_home(home)
+        targets = {}
+        for name, contents in (("state", "[Window]\nwidth=1100\nheight=700\nmaximized=false\n"
+                                          "zoom=100\nmuted=false\n"), ("data", "kept\n")):
+            target = self.bed.folder / f"elsewhere-{name}"
+            target.mkdir()
+            (target / "window-main.ini").write_text(contents)
+            target.chmod(0o755)
+            (target / "window-main.ini").chmod(0o644)
+            (home / name / IDENTIFIER).symlink_to(target)
+            targets[target] = contents
+
+        program, window, loaded = self.start(home)
+        self.assertEqual((loaded["width"], loaded["height"]), FIRST_START, "the linked state unread")
+        self.bed.web.wait_report(page="game", event="saved")
+        self.bed.resize(window, 1000, 700)
+        self.bed.settled_geometry(window)
+        self.end(program, window)
+
+        said = program.stderr_text()
+        lines = said.splitlines()
+        for folder, outcome in (("state", "are not remembered"), ("data", "kept in memory for this run")):
+            with self.subTest(folder):
+                link = home / folder / IDENTIFIER
+                self.assertEqual([line for line in lines if outcome in line],
+                                 [line for line in lines if f"{link} is a symbolic link" in line], said)
+                self.assertEqual(said.count(outcome), 1, said)
+        for target, contents in targets.items():
+            self.assertEqual(oct(target.stat().st_mode & 0o777), "0o755")
+            self.assertEqual([p.name for p in target.iterdir()], ["window-main.ini"])
+            self.assertEqual((target / "window-main.ini").read_text(), contents)
 
 
 if __name__ == "__main__":

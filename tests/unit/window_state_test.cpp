@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -97,21 +98,63 @@ TEST_F(StateFile, WritesIntoAPrivateFolderAndReadsBack) {
   state->zoom_percent = 67;
   ASSERT_FALSE(shell::write_window_state(path, *state));  // replaces the file whole
   const auto read = shell::read_window_state(path);
-  ASSERT_TRUE(read);
-  EXPECT_EQ(read->zoom_percent, 67);
+  ASSERT_TRUE(read && *read);
+  EXPECT_EQ((*read)->zoom_percent, 67);
   // Nothing is left behind from the temporary file.
   EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(StateFile, ReadsNothingFromWhatIsNotAStateFile) {
-  EXPECT_FALSE(shell::read_window_state(folder_ / "missing"));
-  EXPECT_FALSE(shell::read_window_state(folder_));  // a folder
   const fs::path fifo = folder_ / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_FALSE(shell::read_window_state(fifo));  // and does not wait for a writer
   const fs::path big = folder_ / "big";
   std::ofstream(big) << kGood << std::string(8192, '#') << "\n";
-  EXPECT_FALSE(shell::read_window_state(big));
+  // A FIFO is not waited on; a folder missing, and one inside it, are a first start.
+  for (const fs::path& path : {folder_ / "missing", folder_ / "missing" / "file", folder_, fifo, big}) {
+    const auto read = shell::read_window_state(path);
+    ASSERT_TRUE(read) << path << ": " << read.error().message;
+    EXPECT_FALSE(*read) << path;
+  }
+}
+
+// A link in the place of the program's folder or of its file is left as it
+// is, and so is what it points to; a link higher up is the user's and is used.
+TEST_F(StateFile, LeavesLinksInItsOwnPlacesAlone) {
+  const fs::path elsewhere = folder_ / "elsewhere";
+  fs::create_directory(elsewhere);
+  fs::permissions(elsewhere, fs::perms(0755));
+  std::ofstream(elsewhere / "window-main.ini") << kGood;
+  fs::permissions(elsewhere / "window-main.ini", fs::perms(0644));
+  const fs::path linked_folder = folder_ / "state" / "app";
+  fs::create_directories(linked_folder.parent_path());
+  fs::create_directory_symlink(elsewhere, linked_folder);
+  const fs::path linked_file = folder_ / "real" / "window-main.ini";
+  fs::create_directories(linked_file.parent_path());
+  fs::create_symlink(elsewhere / "window-main.ini", linked_file);
+
+  for (const fs::path& path : {linked_folder / "window-main.ini", linked_file}) {
+    const auto read = shell::read_window_state(path);
+    ASSERT_FALSE(read) << path;
+    EXPECT_NE(read.error().message.find("symbolic link"), std::string::npos) << read.error().message;
+    const auto failure = shell::write_window_state(path, shell::WindowState{});
+    ASSERT_TRUE(failure) << path;
+    EXPECT_NE(failure->message.find("symbolic link"), std::string::npos) << failure->message;
+  }
+  EXPECT_TRUE(fs::is_symlink(linked_folder));
+  EXPECT_TRUE(fs::is_symlink(linked_file));
+  EXPECT_EQ(fs::status(elsewhere).permissions(), fs::perms(0755));
+  EXPECT_EQ(fs::status(elsewhere / "window-main.ini").permissions(), fs::perms(0644));
+  std::ifstream kept(elsewhere / "window-main.ini");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), kGood);
+  EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
+
+  const fs::path linked_above = folder_ / "home-link";
+  fs::create_directory_symlink(elsewhere, linked_above);
+  const fs::path beyond = linked_above / "app" / "window-main.ini";
+  ASSERT_FALSE(shell::write_window_state(beyond, *shell::parse_window_state(kGood)));
+  const auto read = shell::read_window_state(beyond);
+  ASSERT_TRUE(read && *read);
+  EXPECT_EQ(fs::status(elsewhere / "app").permissions(), fs::perms::owner_all);
 }
 
 TEST_F(StateFile, ReportsAFolderItCannotMake) {
