@@ -183,7 +183,7 @@ def report(rows, names):
             medians[name].append(statistics.median(per_call))
             means[name].append(statistics.mean(per_call))
             cpu = (total(usage["after"], "cpu") - total(usage["before"], "cpu")) / 1000 / calls
-            pss = [total(usage[phase], "Pss") / MIB for phase in PHASES]
+            pss = [total(usage[phase], "Pss") / MIB for phase in ("before", "after", "settled")]
             print(f"{number:<5}{name:30}{means[name][-1]:8.1f}{medians[name][-1]:8.1f}"
                   f"{percentile(per_call, 0.99):8.1f}{cpu:8.1f}{pss[0]:12.1f}{pss[1]:8.1f}{pss[2]:9.1f}"
                   f"{growth_mib(usage):+8.2f}{growth_mib(usage, 'Pss_Anon'):+8.2f}")
