@@ -1,7 +1,6 @@
 #include "shell/bridge/bridge_messages.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace shell {
 namespace {
@@ -30,16 +29,6 @@ bool nested_deeper_than(std::string_view json, int limit) {
 }
 
 }  // namespace
-
-std::optional<Envelope> open_envelope(std::string_view text) {
-  const auto space = text.find(' ');
-  if (space == std::string_view::npos || space == 0) return std::nullopt;
-  std::int64_t id = 0;
-  const char* end = text.data() + space;
-  auto [stop, error] = std::from_chars(text.data(), end, id);
-  if (error != std::errc{} || stop != end || id <= 0) return std::nullopt;
-  return Envelope{id, text.substr(space + 1)};
-}
 
 Result<Request> decode_request(std::string_view json) {
   if (json.size() > kMaxCallBytes) return Error{std::string(kCallTooLarge)};
@@ -74,19 +63,17 @@ std::string to_json_text(const nlohmann::json& value) {
   return value.dump(-1, ' ', /*ensure_ascii=*/true, nlohmann::json::error_handler_t::replace);
 }
 
-std::string encode_reply(std::int64_t id, const CommandResult& result) {
-  nlohmann::json reply{{"id", id}};
-  if (result)
-    reply["value"] = *result;
-  else
-    reply["error"] = result.error().message;
-  return to_json_text(reply);
+Answer encode_answer(const CommandResult& result) {
+  if (result) return Answer{true, to_json_text(*result)};
+  return Answer{false, to_json_text(result.error().message)};
 }
 
-std::string encode_event(std::int64_t listener, std::string_view event, std::string_view payload) {
+std::string encode_event(const std::vector<std::int64_t>& listeners, std::string_view event, std::string_view payload) {
+  std::string ids;
+  for (const std::int64_t id : listeners) ids += (ids.empty() ? "" : ",") + std::to_string(id);
   // The payload is already JSON text: spliced in rather than parsed again.
-  return R"({"listener":)" + std::to_string(listener) + R"(,"event":)" + to_json_text(std::string(event)) +
-         R"(,"payload":)" + std::string(payload) + "}";
+  return R"({"event":)" + to_json_text(std::string(event)) + R"(,"ids":[)" + ids + R"(],"payload":)" +
+         std::string(payload) + "}";
 }
 
 }  // namespace shell

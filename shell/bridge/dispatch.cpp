@@ -1,12 +1,10 @@
 #include "shell/bridge/dispatch.h"
 
-#include "shell/operations/default_operations.h"
-
 namespace shell {
 
 CommandResult Dispatcher::call(const Request& request, const Caller& caller) const {
   const Operation* operation = operations_.find(request.name);
-  if (operation || is_shell_operation(request.name)) {
+  if (operations_.defines(request.name)) {
     if (auto refusal = check_operation(permissions_, caller, request.name)) return *refusal;
     // Granted, but its group is left out of this build (tray icons, developer tools, ...).
     if (!operation) return Error{request.name + " is not available in this build"};
@@ -31,9 +29,9 @@ CommandResult Dispatcher::answer(std::string_view json, const Caller& caller) co
   return call(*request, caller);
 }
 
-std::string Dispatcher::reply(const Envelope& call, const Caller& caller) const {
-  std::string reply = encode_reply(call.id, answer(call.body, caller));
-  if (reply.size() > kMaxAnswerBytes) return encode_reply(call.id, Error{std::string(kAnswerTooLarge)});
+Answer Dispatcher::reply(std::string_view json, const Caller& caller) const {
+  Answer reply = encode_answer(answer(json, caller));
+  if (reply.json.size() > kMaxAnswerBytes) return encode_answer(Error{std::string(kAnswerTooLarge)});
   return reply;
 }
 

@@ -2,7 +2,7 @@
 
 #include "shell/bridge/bridge.h"
 #include "shell/bridge/bridge_messages.h"
-#include "shell/operations/operations.h"
+#include "shell/bridge/operation_table.h"
 #include "shell/permissions.h"
 
 namespace shell {
@@ -18,8 +18,8 @@ class Dispatcher {
   // A call as its JSON text: a caller the permissions give nothing is refused
   // before the text is decoded, so that such a page costs only the check.
   CommandResult answer(std::string_view json, const Caller& caller) const;
-  // The reply to a call as the bridge carries it back, no larger than it carries.
-  std::string reply(const Envelope& call, const Caller& caller) const;
+  // The answer to a call as the bridge carries it back, no larger than it carries.
+  Answer reply(std::string_view json, const Caller& caller) const;
 
  private:
   const OperationTable& operations_;

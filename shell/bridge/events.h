@@ -17,9 +17,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/bridge/event_bus.h"
-#include "shell/operations/operations.h"
+#include "shell/result.h"
 
 namespace shell {
 
@@ -27,13 +28,15 @@ class EventHub {
  public:
   // Runs work on the shell's worker thread.
   using Post = std::function<void(std::function<void()> work)>;
-  // Hands an event to listener `listener` of `document` in web view `webview`;
-  // a document the web view does not show drops it.
-  using Deliver = std::function<void(const std::string& webview, const std::string& document, std::int64_t listener,
-                                     const std::string& event, const std::string& payload)>;
+  // Hands an event to the listeners `listeners` of `document` in web view
+  // `webview`, once for all of them; a document the web view does not show drops it.
+  using Deliver = std::function<void(const std::string& webview, const std::string& document,
+                                     const std::vector<std::int64_t>& listeners, const std::string& event,
+                                     const std::string& payload)>;
 
   // More than a back/forward cache keeps of a web view.
   static constexpr std::size_t kDocumentsKept = 8;
+  static constexpr std::size_t kMaxListenersPerDocument = 1024;
 
   EventHub(Post post, Deliver deliver) : post_(std::move(post)), deliver_(std::move(deliver)) {}
 
@@ -42,7 +45,8 @@ class EventHub {
   // payload is JSON text. Called on the main thread.
   void emit(const std::string& event, const std::string& payload, const std::optional<std::string>& target);
 
-  std::int64_t listen_page(const std::string& webview, const std::string& document, const std::string& event);
+  // The new listener's id; refused beyond the document's limit.
+  Result<std::int64_t> listen_page(const std::string& webview, const std::string& document, const std::string& event);
   void unlisten_page(const std::string& webview, const std::string& document, std::int64_t listener);
   // The web view `webview` went away, and its pages' listeners with it.
   void forget_web_view(const std::string& webview);
@@ -56,6 +60,7 @@ class EventHub {
 
   // Makes `document` the most recent of its web view's, forgetting the oldest's listeners beyond the few kept.
   void note_document(const std::string& webview, const std::string& document);
+  std::size_t count(const std::string& webview, const std::string& document) const;
 
   Post post_;
   Deliver deliver_;
@@ -64,8 +69,5 @@ class EventHub {
   std::map<std::string, std::deque<std::string>> documents_;  // by web view: documents with listeners, oldest first
   std::int64_t next_listener_ = 0;
 };
-
-// The operations "event.emit", "event.emit_to", "event.listen" and "event.unlisten".
-void add_event_operations(OperationTable& table, EventHub& hub);
 
 }  // namespace shell

@@ -5,35 +5,37 @@
 
 namespace shell {
 
-Result<std::int64_t> ResourceTable::add(const std::string& page, std::unique_ptr<Resource> resource) {
-  if (count(page) >= kMaxPerPage) {
+Result<std::int64_t> ResourceTable::add(const Caller& owner, std::unique_ptr<Resource> resource) {
+  if (count(owner) >= kMaxPerPage) {
     return Error{"a page may hold at most " + std::to_string(kMaxPerPage) + " resources; close some first"};
   }
-  entries_[++last_id_] = Entry{page, std::move(resource)};
+  entries_[++last_id_] = Entry{owner.webview_label, owner.document, std::move(resource)};
   return last_id_;
 }
 
-Resource* ResourceTable::find_any(const std::string& page, std::int64_t id) const {
+Resource* ResourceTable::find_any(const Caller& owner, std::int64_t id) const {
   auto found = entries_.find(id);
-  // Another page's resource is refused exactly like one that never existed.
-  if (found == entries_.end() || found->second.page != page) return nullptr;
+  // Another document's resource is refused exactly like one that never existed.
+  if (found == entries_.end() || !found->second.owned_by(owner)) return nullptr;
   return found->second.resource.get();
 }
 
 Error ResourceTable::unknown(std::int64_t id) { return Error{"unknown resource " + std::to_string(id)}; }
 
-Status ResourceTable::close(const std::string& page, std::int64_t id) {
-  if (!find_any(page, id)) return unknown(id);
+Status ResourceTable::close(const Caller& owner, std::int64_t id) {
+  if (!find_any(owner, id)) return unknown(id);
   // Out of the table before it goes, in case its going reaches back here.
   auto entry = entries_.extract(id);
   return std::nullopt;
 }
 
-void ResourceTable::forget_page(const std::string& page) {
-  std::vector<std::unique_ptr<Resource>> gone;
+template <typename Gone>
+void ResourceTable::forget_if(Gone gone) {
+  // Out of the table before they go, in case their going reaches back here.
+  std::vector<std::unique_ptr<Resource>> going;
   for (auto entry = entries_.begin(); entry != entries_.end();) {
-    if (entry->second.page == page) {
-      gone.push_back(std::move(entry->second.resource));
+    if (gone(entry->second)) {
+      going.push_back(std::move(entry->second.resource));
       entry = entries_.erase(entry);
     } else {
       ++entry;
@@ -41,9 +43,17 @@ void ResourceTable::forget_page(const std::string& page) {
   }
 }
 
-std::size_t ResourceTable::count(const std::string& page) const {
+void ResourceTable::keep_document_only(const std::string& webview, const std::string& document) {
+  forget_if([&](const Entry& entry) { return entry.webview == webview && entry.document != document; });
+}
+
+void ResourceTable::forget_web_view(const std::string& webview) {
+  forget_if([&](const Entry& entry) { return entry.webview == webview; });
+}
+
+std::size_t ResourceTable::count(const Caller& owner) const {
   return static_cast<std::size_t>(
-      std::count_if(entries_.begin(), entries_.end(), [&](const auto& entry) { return entry.second.page == page; }));
+      std::count_if(entries_.begin(), entries_.end(), [&](const auto& entry) { return entry.second.owned_by(owner); }));
 }
 
 }  // namespace shell

@@ -19,6 +19,8 @@
 #include "shell/gtk/web_context.h"
 #include "shell/gtk/web_window.h"
 #include "shell/operations/app_operations.h"
+#include "shell/operations/default_operations.h"
+#include "shell/operations/event_operations.h"
 #include "shell/operations/path_operations.h"
 #include "shell/operations/resource_operations.h"
 
@@ -31,13 +33,15 @@ class GtkApp final : public App, public AppHandle {
       : config_(std::move(config)),
         setup_(std::move(setup)),
         window_factory_(std::move(window_factory)),
-        events_([this](std::function<void()> work) { worker_.post(std::move(work)); },
-                [this](const std::string& webview, const std::string& document, std::int64_t listener,
-                       const std::string& event, const std::string& payload) {
-                  if (auto found = web_views_.find(webview); found != web_views_.end()) {
-                    gtk::deliver_to_page(found->second, document, encode_event(listener, event, payload));
-                  }
-                }),
+        events_(
+            [this](std::function<void()> work) { worker_.post(std::move(work)); },
+            [this](const std::string& webview, const std::string& document, const std::vector<std::int64_t>& listeners,
+                   const std::string& event, const std::string& payload) {
+              if (auto found = web_views_.find(webview); found != web_views_.end()) {
+                gtk::deliver_to_page(found->second, document, encode_event(listeners, event, payload));
+              }
+            }),
+        operations_(default_operations()),
         dispatcher_(operations_, config_.permissions, std::move(commands)),
         application_(gtk_application_new(config_.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS)) {
     add_event_operations(operations_, events_);
@@ -83,7 +87,9 @@ class GtkApp final : public App, public AppHandle {
     }
     auto window = gtk::create_web_window(
         application_.get(), web_context_.get(), config_, description,
-        {config_.page_bridge_global, &dispatcher_, [this](const std::string& label) { forget_page(label); }});
+        {&dispatcher_, [this](const std::string& label, const std::optional<std::string>& document) {
+           show_document(label, document);
+         }});
     if (!window) return window.error();
     labels_.insert(description.label);
     web_views_[description.label] = window->web_view;
@@ -92,9 +98,14 @@ class GtkApp final : public App, public AppHandle {
   }
 
  private:
-  // A page that goes takes its resources and any menu it put up with it; its
-  // listeners stay with its document, which may come back from the page cache.
-  void forget_page(const std::string& label) { resources_.forget_page(label); }
+  // A document that is no longer shown takes its resources and any menu it put
+  // up with it; its listeners stay with it, as it may come back from the page cache.
+  void show_document(const std::string& label, const std::optional<std::string>& document) {
+    if (document)
+      resources_.keep_document_only(label, *document);
+    else
+      resources_.forget_web_view(label);
+  }
 
   // A closed window frees its label, and its page goes.
   void forget_when_destroyed(GtkWindow* window, const std::string& label) {
@@ -108,7 +119,7 @@ class GtkApp final : public App, public AppHandle {
           release.app.labels_.erase(release.label);
           release.app.web_views_.erase(release.label);
           release.app.events_.forget_web_view(release.label);
-          release.app.forget_page(release.label);
+          release.app.resources_.forget_web_view(release.label);
         }),
         new Release{*this, label}, [](gpointer release, GClosure*) { delete static_cast<Release*>(release); },
         GConnectFlags{});

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shell/gtk/asset_scheme.h"
+#include "shell/gtk/bridge/extension_loader.h"
 #include "shell/own_files.h"
 
 namespace shell::gtk {
@@ -95,6 +96,11 @@ GObjectPtr<WebKitWebContext> make_web_context(const AppConfig& config, SandboxCh
     g_printerr("%s: %s; web content runs without a sandbox\n", g_get_prgname(), sandbox_failure->c_str());
   } else {
     webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
+  }
+  if (!config.page_bridge_global.empty()) {
+    if (auto failure = load_page_extension(context.get(), config.page_bridge_global)) {
+      g_printerr("%s: %s; pages get no bridge\n", g_get_prgname(), failure->message.c_str());
+    }
   }
   register_asset_scheme(context.get(), config);
   g_signal_connect(context.get(), "download-started", G_CALLBACK(cancel_download), nullptr);

@@ -66,7 +66,7 @@ GtkWidget* new_web_view(WebKitWebContext* context, WebKitUserContentManager* con
 GtkWidget* make_web_view(WebKitWebContext* context, const WindowDescription& description, const PageBridge& bridge) {
   GObjectPtr<WebKitUserContentManager> content(make_content_manager(description));
   GtkWidget* web_view = new_web_view(context, content.get());
-  install_page_bridge(WEBKIT_WEB_VIEW(web_view), content.get(), description.label, bridge);
+  install_page_bridge(WEBKIT_WEB_VIEW(web_view), description.label, bridge);
   if (description.navigation_handler) {
     g_signal_connect_data(
         web_view, "decide-policy", G_CALLBACK(decide_policy), new NavigationHandler(description.navigation_handler),

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "shell/bridge/operation_table.h"
 #include "shell/bridge/resource_table.h"
-#include "shell/operations/operations.h"
 
 namespace shell {
 

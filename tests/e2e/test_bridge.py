@@ -75,6 +75,18 @@ class HostilePage(bed.BedTestCase):
         self.bed.web.serve_page(self.bed.game_url, "hostile.html")
         program = self.bed.start()
         done = self.bed.web.wait_report(page="hostile", event="done", timeout=120)
+        self.assertEqual(done["odd"], [
+            "rejected the call has no command name", "rejected the call has no command name",
+            "rejected the call has no command name", "rejected the call has no command name",
+            "rejected the arguments of `event.emit` are not a JSON object",
+            "rejected the arguments of `event.emit` are not a JSON object",
+            "rejected invalid args `event` for command `event.emit`: missing required key",
+            "rejected invalid args `event` for command `event.emit`: missing required key",
+            "rejected TypeError: JSON.stringify cannot serialize cyclic structures.",
+            "rejected Error: no JSON here",
+            "rejected TypeError: JSON.stringify cannot serialize BigInt."])
+        self.assertIn(done["deep"], ["rejected the call is nested too deeply",
+                                     "rejected RangeError: Maximum call stack size exceeded."])
         self.assertEqual(done["huge"], "rejected the call is larger than the bridge accepts")
         self.assertEqual(done["surrogate"], "rejected the call is not a JSON object")
         self.assertEqual(done["burst"], 10000)

@@ -36,6 +36,8 @@ class OrdinaryUser(unittest.TestCase):
         self.folder.chmod(0o755)
         shutil.copytree(HERE, self.folder / "e2e", ignore=shutil.ignore_patterns("__pycache__"))
         shutil.copy2(OPTIONS.program, self.folder / "program")
+        # The page bridge's web-process half, which the program finds beside itself.
+        shutil.copytree(Path(OPTIONS.program).parent / "web-extensions", self.folder / "web-extensions")
         shutil.copy2(OPTIONS.settings, self.folder / "settings.json")
         self.artifacts = self.folder / "artifacts"
         self.artifacts.mkdir()

@@ -1,10 +1,10 @@
 // The bridge's handling of what a page posts, from the text to the answer:
-// each line of the input is a call "<id> <json>", opened, decoded and routed
+// each line of the input is a call's JSON text, decoded and routed
 // through the permissions, the shell's event operations and the program's
 // command handler, with the program's grant, as a local page, a page of the
 // granted domain and a page elsewhere would send it. Nothing crashes; every
-// call with an id gets one JSON answer naming it; every event reaches page
-// listeners as JSON; only local pages reach the program's commands; a page
+// call gets one JSON answer; every event reaches a page's listeners as JSON,
+// once per document; only local pages reach the program's commands; a page
 // elsewhere gets only refusals; and only an `open_external` command from a
 // local page or an `open_external` event for the application opens anything.
 #include <algorithm>
@@ -23,6 +23,7 @@
 #include "shell/bridge/dispatch.h"
 #include "shell/bridge/events.h"
 #include "shell/operations/default_operations.h"
+#include "shell/operations/event_operations.h"
 #include "shell/permissions.h"
 #include "src/link_routing.h"
 
@@ -32,11 +33,11 @@ using nlohmann::json;
 
 json parse(std::string_view text) { return json::parse(text, nullptr, /*allow_exceptions=*/false); }
 
-// A page listener's event, as the page's script would parse it.
-void check_delivery(std::int64_t listener, const std::string& event, const std::string& payload) {
-  FUZZ_CHECK(!parse(payload).is_discarded());
-  const json message = parse(shell::encode_event(listener, event, payload));
-  FUZZ_CHECK(message.is_object() && message.value("listener", json()) == listener);
+// A document's event, as the page's side would parse it.
+void check_delivery(const std::vector<std::int64_t>& listeners, const std::string& event, const std::string& payload) {
+  FUZZ_CHECK(!parse(payload).is_discarded() && !listeners.empty());
+  const json message = parse(shell::encode_event(listeners, event, payload));
+  FUZZ_CHECK(message.is_object() && message.value("ids", json()) == json(listeners));
   FUZZ_CHECK(message.value("event", json()) == event);
 }
 
@@ -56,9 +57,11 @@ class Bridge {
   Bridge(std::string page_url, bool granted)
       : caller_{"main", "main", std::move(page_url)},
         granted_(granted),
-        events_([](std::function<void()> work) { work(); },
-                [](const std::string&, const std::string&, std::int64_t listener, const std::string& event,
-                   const std::string& payload) { check_delivery(listener, event, payload); }),
+        events_(
+            [](std::function<void()> work) { work(); },
+            [](const std::string&, const std::string&, const std::vector<std::int64_t>& listeners,
+               const std::string& event, const std::string& payload) { check_delivery(listeners, event, payload); }),
+        operations_(shell::default_operations()),
         dispatcher_(operations_, permissions(), [this](const shell::CommandCall& call) {
           ++commands_;
           return corvadel::answer_command(call, [this](std::string_view url) { opened_.emplace_back(url); });
@@ -72,18 +75,17 @@ class Bridge {
 
   bool is_local() const { return caller_.url.starts_with("app:"); }
 
-  void call(const shell::Envelope& envelope) {
+  void call(std::string_view text) {
     const auto commands = commands_;
     const auto opened = opened_.size();
-    const shell::CommandResult result = dispatcher_.answer(envelope.body, caller_);
-    auto request = shell::decode_request(envelope.body);  // what the call was, for the checks
+    const shell::Answer answer = dispatcher_.reply(text, caller_);
+    auto request = shell::decode_request(text);  // what the call was, for the checks
 
-    const json reply = parse(shell::encode_reply(envelope.id, result));
-    FUZZ_CHECK(reply.is_object() && reply.value("id", json()) == envelope.id);
-    FUZZ_CHECK(reply.contains("value") != reply.contains("error"));
+    const json reply = parse(answer.json);
+    FUZZ_CHECK(!reply.is_discarded() && (answer.resolved || reply.is_string()));
     if (request) FUZZ_CHECK(request->args.is_object());
     FUZZ_CHECK(is_local() || commands_ == commands);
-    FUZZ_CHECK(granted_ || !result);
+    FUZZ_CHECK(granted_ || !answer.resolved);
     if (opened_.size() != opened) {
       FUZZ_CHECK(opened_.size() == opened + 1 && request);
       FUZZ_CHECK(may_open(*request, opened_.back()));
@@ -105,8 +107,8 @@ class Bridge {
 
   shell::Caller caller_;
   bool granted_;
-  shell::OperationTable operations_;
   shell::EventHub events_;
+  shell::OperationTable operations_;
   shell::Dispatcher dispatcher_;
   int commands_ = 0;
   std::vector<std::string> opened_;
@@ -124,12 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t end = std::min(input.find('\n', start), input.size());
     const std::string_view line = input.substr(start, end - start);
     start = end + 1;
-    const auto envelope = shell::open_envelope(line);
-    if (!envelope) continue;  // the bridge cannot answer a call without an id, and drops it
-    FUZZ_CHECK(envelope->id > 0 && line.ends_with(envelope->body));
-    local.call(*envelope);
-    game.call(*envelope);
-    elsewhere.call(*envelope);
+    local.call(line);
+    game.call(line);
+    elsewhere.call(line);
   }
   return 0;
 }

@@ -8,29 +8,6 @@
 
 namespace {
 
-TEST(BridgeMessages, EnvelopeNeedsAPositiveDecimalIdThenASpace) {
-  struct Case {
-    std::string text;
-    std::int64_t id;  // 0: refused
-    std::string body;
-  };
-  const Case cases[] = {
-      {"7 {}", 7, "{}"}, {"12 ", 12, ""},  {"1 a b", 1, "a b"},
-      {"0 {}", 0, ""},   {"-3 {}", 0, ""}, {" 3 {}", 0, ""},
-      {"3x {}", 0, ""},  {"{}", 0, ""},    {"99999999999999999999 {}", 0, ""},
-  };
-  for (const auto& c : cases) {
-    auto envelope = shell::open_envelope(c.text);
-    if (c.id == 0) {
-      EXPECT_FALSE(envelope) << c.text;
-    } else {
-      ASSERT_TRUE(envelope) << c.text;
-      EXPECT_EQ(envelope->id, c.id);
-      EXPECT_EQ(envelope->body, c.body);
-    }
-  }
-}
-
 TEST(BridgeMessages, DecodesOnlyObjectsWithANameAndObjectArgs) {
   struct Case {
     std::string json;
@@ -90,11 +67,14 @@ TEST(BridgeMessages, LeadingNameIsReadOnlyFromThePageScriptsOwnForm) {
   }
 }
 
-TEST(BridgeMessages, RepliesAndEventsAreAsciiJson) {
-  EXPECT_EQ(shell::encode_reply(3, nlohmann::json(nullptr)), R"({"id":3,"value":null})");
-  EXPECT_EQ(shell::encode_reply(4, shell::Error{"no \u00e9\n"}), R"({"error":"no \u00e9\n","id":4})");
-  EXPECT_EQ(shell::encode_event(2, "open_external", R"({"url":"x"})"),
-            R"({"listener":2,"event":"open_external","payload":{"url":"x"}})");
+TEST(BridgeMessages, AnswersAndEventsAreAsciiJson) {
+  const auto resolved = shell::encode_answer(nlohmann::json(nullptr));
+  EXPECT_EQ(std::pair(resolved.resolved, resolved.json), std::pair(true, std::string("null")));
+  const auto rejected = shell::encode_answer(shell::Error{"no \u00e9\n"});
+  EXPECT_EQ(std::pair(rejected.resolved, rejected.json), std::pair(false, std::string(R"("no \u00e9\n")")));
+  EXPECT_EQ(shell::encode_event({2, 5}, "open_\u00e9", R"({"url":"x"})"),
+            R"({"event":"open_\u00e9","ids":[2,5],"payload":{"url":"x"}})");
+  EXPECT_EQ(shell::encode_event({}, "e", "null"), R"({"event":"e","ids":[],"payload":null})");
   EXPECT_EQ(shell::to_json_text(nlohmann::json("a\xffz\u2028")), R"("a\ufffdz\u2028")");
 }
 

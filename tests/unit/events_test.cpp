@@ -8,18 +8,22 @@
 #include "shell/bridge/dispatch.h"
 #include "shell/bridge/events.h"
 #include "shell/bridge/task_queue.h"
+#include "shell/operations/default_operations.h"
+#include "shell/operations/event_operations.h"
 
 namespace {
 
 using nlohmann::json;
 
 struct Hub {
-  std::vector<std::string> heard;  // "where event payload", where a web view, and its document unless "page"
+  // "where event payload", where a web view, and its document unless "page"; "xN" when N of its listeners hear it.
+  std::vector<std::string> heard;
   shell::EventHub hub{
       [](std::function<void()> work) { work(); },
-      [this](const std::string& webview, const std::string& document, std::int64_t, const std::string& event,
-             const std::string& payload) {
-        heard.push_back(webview + (document == "page" ? "" : "/" + document) + " " + event + " " + payload);
+      [this](const std::string& webview, const std::string& document, const std::vector<std::int64_t>& listeners,
+             const std::string& event, const std::string& payload) {
+        heard.push_back(webview + (document == "page" ? "" : "/" + document) + " " + event + " " + payload +
+                        (listeners.size() == 1 ? "" : " x" + std::to_string(listeners.size())));
       }};
   shell::OperationTable operations;
   Hub() {
@@ -98,11 +102,31 @@ TEST(Events, ListenersBelongToTheirDocument) {
   ASSERT_TRUE(hub.call("event.listen", {{"event", "e"}}, "second", "z"));
   hub.heard.clear();
   hub.hub.emit("e", "2", std::nullopt);
-  EXPECT_EQ(hub.heard, (std::vector<std::string>{"main/a e 2", "main/b e 2", "main/a e 2", "second/z e 2"}));
+  EXPECT_EQ(hub.heard, (std::vector<std::string>{"main/a e 2 x2", "main/b e 2", "second/z e 2"}));
   ASSERT_TRUE(hub.call("event.listen", {{"event", "other"}}, "main", "newest"));
   hub.heard.clear();
   hub.hub.emit("e", "3", std::nullopt);
-  EXPECT_EQ(hub.heard, (std::vector<std::string>{"main/a e 3", "main/a e 3", "second/z e 3"}));
+  EXPECT_EQ(hub.heard, (std::vector<std::string>{"main/a e 3 x2", "second/z e 3"}));
+}
+
+// However many listeners a document has, an event reaches it once, naming each;
+// and it may have no more than the limit.
+TEST(Events, ADocumentHearsOnceForAllItsListenersUpToTheLimit) {
+  Hub hub;
+  std::vector<std::int64_t> ids;
+  for (std::size_t i = 0; i < shell::EventHub::kMaxListenersPerDocument; ++i) {
+    auto id = hub.call("event.listen", {{"event", i % 2 ? "e" : "f"}}, "main", "a");
+    ASSERT_TRUE(id);
+    ids.push_back(id->get<std::int64_t>());
+  }
+  auto over = hub.call("event.listen", {{"event", "e"}}, "main", "a");
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().message, "a document may hold at most 1024 listeners; unlisten some first");
+  EXPECT_TRUE(hub.call("event.listen", {{"event", "e"}}, "main", "b")) << "another document has its own";
+  hub.hub.emit("e", "1", std::nullopt);
+  EXPECT_EQ(hub.heard, (std::vector<std::string>{"main/a e 1 x512", "main/b e 1"}));
+  ASSERT_TRUE(hub.call("event.unlisten", {{"id", ids[0]}}, "main", "a"));
+  EXPECT_TRUE(hub.call("event.listen", {{"event", "e"}}, "main", "a")) << "room again";
 }
 
 TEST(Events, BadArgumentsNameTheArgumentAndTheOperation) {
@@ -131,7 +155,7 @@ TEST(Events, BadArgumentsNameTheArgumentAndTheOperation) {
 }
 
 TEST(Dispatch, OperationsNeedAGrantAndCommandsALocalPage) {
-  shell::OperationTable operations;
+  shell::OperationTable operations(shell::default_operations());
   operations.add("app.name", [](const json& args, const shell::Caller&) -> shell::CommandResult { return args; });
   const shell::PagePermissions permissions{.grants = {{.window_label = "main",
                                                        .local_pages = true,

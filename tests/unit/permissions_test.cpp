@@ -181,12 +181,14 @@ TEST(Permissions, RepliesLargerThanTheBridgeCarriesAreRefused) {
   const shell::Caller granted{"main", "main", "https://play.corvadel.com/"};
   const auto reply = [&](std::size_t length) {
     const std::string call = R"({"name":"app.version","args":{"length":)" + std::to_string(length) + "}}";
-    return dispatcher.reply({9, call}, granted);
+    return dispatcher.reply(call, granted);
   };
-  const std::size_t within = shell::kMaxAnswerBytes / 6 - 10;
-  EXPECT_EQ(reply(within).size(), std::string_view(R"({"id":9,"value":""})").size() + 6 * within);
-  EXPECT_EQ(reply(shell::kMaxAnswerBytes / 6),
-            R"({"error":"the answer is larger than the bridge's 4 MiB answer limit","id":9})");
+  const std::size_t within = shell::kMaxAnswerBytes / 6 - 1;
+  EXPECT_TRUE(reply(within).resolved);
+  EXPECT_EQ(reply(within).json.size(), 2 + 6 * within);
+  const auto over = reply(shell::kMaxAnswerBytes / 6 + 1);
+  EXPECT_FALSE(over.resolved);
+  EXPECT_EQ(over.json, R"("the answer is larger than the bridge's 4 MiB answer limit")");
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ Result<GObjectPtr<GdkPixbuf>> decode(const std::vector<std::uint8_t>& bytes, std
 }
 
 Result<std::int64_t> add_image(ResourceTable& resources, const Caller& caller, GObjectPtr<GdkPixbuf> pixbuf) {
-  return resources.add(caller.webview_label, std::make_unique<Image>(std::move(pixbuf)));
+  return resources.add(caller, std::make_unique<Image>(std::move(pixbuf)));
 }
 
 CommandResult answer(Result<std::int64_t> id) {
@@ -179,7 +179,7 @@ void add_on_image(OperationTable& table, ResourceTable& resources, std::string n
   table.add(name, [&resources, name, operation](const json& args, const Caller& caller) -> CommandResult {
     auto id = integer_argument(args, name, "rid");
     if (!id) return id.error();
-    auto image = resources.find<Image>(caller.webview_label, *id, "an image");
+    auto image = resources.find<Image>(caller, *id, "an image");
     if (!image) return image.error();
     return operation((*image)->pixbuf());
   });

@@ -3,10 +3,10 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include "shell/bridge/operation_table.h"
 #include "shell/bridge/resource_table.h"
 #include "shell/config.h"
 #include "shell/gtk/gobject_ptr.h"
-#include "shell/operations/operations.h"
 
 namespace shell::gtk {
 

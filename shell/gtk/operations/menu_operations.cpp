@@ -28,14 +28,14 @@ struct Context {
 // page's menu items, and its images as icons, which `menu` keeps.
 MenuEditContext edit_context(const Context& context, const Caller& caller, PageMenu& menu) {
   std::size_t page_items = 0;
-  context.resources.for_each<PageMenu>(caller.webview_label, [&](PageMenu& each) { page_items += each.menu().size(); });
-  return MenuEditContext{
-      page_items, [&resources = context.resources, label = caller.webview_label, &menu](std::int64_t id) -> Status {
-        auto image = resources.find<Image>(label, id, "an image");
-        if (!image) return image.error();
-        menu.keep_icon(id, (*image)->pixbuf());
-        return std::nullopt;
-      }};
+  context.resources.for_each<PageMenu>(caller, [&](PageMenu& each) { page_items += each.menu().size(); });
+  return MenuEditContext{page_items,
+                         [&resources = context.resources, owner = caller, &menu](std::int64_t id) -> Status {
+                           auto image = resources.find<Image>(owner, id, "an image");
+                           if (!image) return image.error();
+                           menu.keep_icon(id, (*image)->pixbuf());
+                           return std::nullopt;
+                         }};
 }
 
 using MenuOperation = std::function<CommandResult(PageMenu& menu, const json& args, const Caller& caller)>;
@@ -45,7 +45,7 @@ void add_on_menu(OperationTable& table, const Context& context, std::string name
   table.add(name, [context, name, operation](const json& args, const Caller& caller) -> CommandResult {
     auto id = integer_argument(args, name, "rid");
     if (!id) return id.error();
-    auto menu = context.resources.find<PageMenu>(caller.webview_label, *id, "a menu");
+    auto menu = context.resources.find<PageMenu>(caller, *id, "a menu");
     if (!menu) return menu.error();
     return operation(**menu, args, caller);
   });
@@ -76,7 +76,7 @@ CommandResult make_menu(const Context& context, const Caller& caller, const json
   if (!model) return model.error();
   page_menu->menu() = std::move(*model);
   page_menu->changed();
-  auto id = context.resources.add(caller.webview_label, std::move(page_menu));
+  auto id = context.resources.add(caller, std::move(page_menu));
   if (!id) return id.error();
   return json(*id);
 }

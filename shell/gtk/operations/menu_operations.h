@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "shell/bridge/operation_table.h"
 #include "shell/bridge/resource_table.h"
-#include "shell/operations/operations.h"
 
 namespace shell::gtk {
 

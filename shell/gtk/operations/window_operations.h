@@ -5,7 +5,7 @@
 
 #include <gtk/gtk.h>
 
-#include "shell/operations/operations.h"
+#include "shell/bridge/operation_table.h"
 
 namespace shell::gtk {
 

@@ -1,8 +1,11 @@
 """Bridge round-trip benchmark: a page invoking a trivial command through the shell's
 bridge 10,000 times, each call awaited before the next, beside the engine's floor (the
-same page posting bare script messages with reply). Both run at once and take turns of
-1,000 calls, one waiting while the other calls, so that the machine's noise falls on both
-alike. Run on a display (tests/bench/run starts Xvfb).
+same page posting bare script messages with reply). Both run at once, 3 s after their page
+loaded, and take turns of 1,000 calls, one waiting while the other calls, so that the
+machine's noise falls on both alike. Then each sends 1,000 calls at once, and twice
+100,000 calls in a row, to see whether memory stops growing; and the shell's bridge brings
+one 2 MiB emit to 2,000 listeners, on two pages. Run on a display (tests/bench/run starts
+Xvfb).
 
 The page's clock (performance.now()) ticks in whole milliseconds in this engine, so it
 times batches of 100 calls: each run reports the mean per call over all calls, and the
@@ -28,14 +31,14 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "e2e"))
 from processes import descendants_of, executable_name, pss_kib  # noqa: E402  (shared with the end-to-end bed)
 
 PAGE = Path(__file__).resolve().parent / "page.html"
-PHASES = ("before", "after", "settled")
-TIMEOUT_SECONDS = 300
+PHASES = ("before", "after", "settled", "long-1", "long-2", "listeners", "heard")
+TIMEOUT_SECONDS = 900
 # Every program's processes share this CPU: whether the two ends of a round trip run on
 # one core or on two changes the time per call up to threefold on a small machine, and
 # the scheduler's choice would drown the difference measured.
 CPU = "0"
 MIB = 1024  # smaps_rollup counts KiB
-TARGETS = {"ratio": 1.2, "growth MiB": 5}
+TARGETS = {"ratio": 1.1, "growth MiB": 3, "listeners s": 5, "listeners MiB": 256}
 
 
 def cpu_ns(pid):
@@ -121,15 +124,15 @@ def measure(paths, scratch):
         program.go()
         if program.next_mark() == "turn":
             turns.append(program)
-    for program in programs:  # both at "after": they settle side by side, idle
-        program.go()
-    # Both are measured before either ends: the libraries they share count half in each.
-    for program in programs:
-        program.expect("settled")
-    for program in programs:
-        program.go()
-        program.expect(None)
-        program.finish()
+    # From "after" on, both step from mark to mark side by side, each measured while the
+    # other runs: the libraries they share count half in each.
+    running = list(programs)
+    while running:
+        for program in list(running):
+            program.go()
+            if program.next_mark() is None:
+                program.finish()
+                running.remove(program)
     return {name: (program.page, program.usage) for name, program in zip(paths, programs)}
 
 
@@ -142,9 +145,9 @@ def total(usage, field, process=None):
     return sum(fields[field] for name, fields in usage.items() if process in (None, name))
 
 
-def growth_mib(usage, field="Pss", process=None):
+def growth_mib(usage, field="Pss", process=None, since="before", until="settled"):
     """Settled less before: what the calls left behind once garbage was collected."""
-    return (total(usage["settled"], field, process) - total(usage["before"], field, process)) / MIB
+    return (total(usage[until], field, process) - total(usage[since], field, process)) / MIB
 
 
 def main():
@@ -180,7 +183,7 @@ def report(rows, names):
             medians[name].append(statistics.median(per_call))
             means[name].append(statistics.mean(per_call))
             cpu = (total(usage["after"], "cpu") - total(usage["before"], "cpu")) / 1000 / calls
-            pss = [total(usage[phase], "Pss") / MIB for phase in PHASES]
+            pss = [total(usage[phase], "Pss") / MIB for phase in ("before", "after", "settled")]
             print(f"{number:<5}{name:30}{means[name][-1]:8.1f}{medians[name][-1]:8.1f}"
                   f"{percentile(per_call, 0.99):8.1f}{cpu:8.1f}{pss[0]:12.1f}{pss[1]:8.1f}{pss[2]:9.1f}"
                   f"{growth_mib(usage):+8.2f}{growth_mib(usage, 'Pss_Anon'):+8.2f}")
@@ -189,6 +192,26 @@ def report(rows, names):
 
     ratio = statistics.median(medians[ours]) / statistics.median(medians[floor])
     mean_ratio = statistics.median(means[ours]) / statistics.median(means[floor])
+    print("\nWithin the 10,000 calls: the first 1,000 and all of them, µs per call, median and 99th percentile"
+          " of the 100-call batches (median of the runs):")
+    for name in names:
+        for count in (1000, 10000):
+            per_batch = [[ms * 1000 for ms in r[name][0]["batches"][:count // (calls // batches)]] for r in rows]
+            median = statistics.median(statistics.median(b) for b in per_batch)
+            p99 = statistics.median(percentile(b, 0.99) for b in per_batch)
+            print(f"  {name:30} {count:>6,} calls  median {median:6.1f}  p99 {p99:6.1f}")
+    print("\n1,000 calls sent at once, ms until all answered (median of the runs):")
+    for name in names:
+        print(f"  {name:30} {statistics.median(r[name][0]['at_once_ms'] for r in rows):8.1f}")
+    print("\nTwo runs of 100,000 calls, each followed by 10 s to settle: Pss_Anon growth, MiB, of the tree"
+          " and of its web process (median of the runs):")
+    for name in names:
+        for since, until in (("settled", "long-1"), ("long-1", "long-2")):
+            tree = statistics.median(growth_mib(r[name][1], "Pss_Anon", None, since, until) for r in rows)
+            web = statistics.median(growth_mib(r[name][1], "Pss_Anon", "WebKitWebProcess", since, until) for r in rows)
+            print(f"  {name:30} {until:8} tree {tree:+8.2f}  web process {web:+8.2f}")
+    heard_s = statistics.median(r[ours][0]["listeners_ms"] for r in rows) / 1000
+    listeners_mib = statistics.median(growth_mib(r[ours][1], "Pss", None, "listeners", "heard") for r in rows)
     growth = {field: [growth_mib(r[ours][1], field) for r in rows] for field in ("Pss", "Pss_Anon")}
     print("\nTargets (reported, not enforced):")
     step = 1000 * batches / calls  # one tick of the page's clock, spread over a batch
@@ -196,7 +219,11 @@ def report(rows, names):
           f" medians move in steps of {step:.0f} µs, the means give {mean_ratio:.2f} x)")
     for field, values in growth.items():
         print(f"  {field + ' growth':22} {statistics.median(values):+5.2f} MiB      (within {TARGETS['growth MiB']}"
-              f" MiB; settled - before, median of the runs; largest {max(values):+.2f})")
+              f" MiB per 10,000 calls; settled - before, median of the runs; largest {max(values):+.2f})")
+    print(f"  2,000 listeners heard  {heard_s:5.2f} s        (within {TARGETS['listeners s']} s; one 2 MiB emit,"
+          " median of the runs)")
+    print(f"  their tree's Pss       {listeners_mib:+5.1f} MiB     (at most {TARGETS['listeners MiB']} MiB over where"
+          " it started)")
 
 
 if __name__ == "__main__":

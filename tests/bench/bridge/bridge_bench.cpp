@@ -1,6 +1,7 @@
 // The shell's side of the bridge round-trip benchmark: the shell's application
-// with one window on the benchmark page and the commands it calls. "ping" is
-// the trivial command being timed: it answers null at once.
+// with the benchmark page and the commands it calls, and a second window whose
+// page holds half of the listeners. "ping" is the trivial command being timed:
+// it answers null at once.
 #include <gio/gio.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "driver.h"
 #include "shell/app.h"
+#include "shell/operations/default_operations.h"
 
 namespace {
 
@@ -36,13 +38,21 @@ int main(int argc, char** argv) {
   shell::AppConfig config;
   config.identifier = "com.corvadel.desktop.bridgebench";
   config.page_bridge_global = "__BENCH_SHELL__";
+  // Both windows' local pages may listen and emit.
+  for (const char* label : {"main", "second"}) {
+    config.permissions.grants.push_back(
+        {.window_label = label, .local_pages = true, .remote_domains = {}, .operations = shell::default_operations()});
+  }
   config.assets = {{"/index.html", {"text/html", {reinterpret_cast<const std::uint8_t*>(page.data()), page.size()}}}};
 
   auto app = shell::AppBuilder{}
                  .command_handler(handle)
-                 .setup([](shell::AppHandle& handle) {
+                 .setup([](shell::AppHandle& handle) -> shell::Status {
                    shell::WindowDescription description;
                    description.label = "main";
+                   if (auto failure = handle.create_window(description)) return failure;
+                   description.label = "second";
+                   description.start_path = "second";  // any path is the page
                    return handle.create_window(description);
                  })
                  .build(config);

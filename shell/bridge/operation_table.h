@@ -1,10 +1,12 @@
 #pragma once
 // The shell's own bridge operations ("window.inner_size", "event.emit", ...),
 // by name. Pages reach them through `invoke` like the program's commands; the
-// bridge checks the page's permissions before running one.
+// bridge checks the page's permissions before running one. shell/operations/
+// and the backend fill the table.
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -19,13 +21,20 @@ using Operation = std::function<CommandResult(const nlohmann::json& args, const 
 
 class OperationTable {
  public:
+  // `defined`: the name of every operation the shell defines, also those a
+  // build leaves out, so that a call of one is never taken for a command.
+  explicit OperationTable(std::set<std::string, std::less<>> defined = {}) : defined_(std::move(defined)) {}
+
   void add(std::string name, Operation operation) { operations_[std::move(name)] = std::move(operation); }
   const Operation* find(std::string_view name) const {
     auto found = operations_.find(name);
     return found == operations_.end() ? nullptr : &found->second;
   }
+  // Whether `name` is one of the shell's operations, carried by this build or not.
+  bool defines(std::string_view name) const { return defined_.contains(name) || find(name); }
 
  private:
+  std::set<std::string, std::less<>> defined_;
   std::map<std::string, Operation, std::less<>> operations_;
 };
 
