@@ -7,6 +7,8 @@ import shlex
 import subprocess
 from pathlib import Path
 
+import bed
+
 PACKAGE = "corvadel-desktop"
 APPLICATIONS = Path("/usr/share/applications")
 ENTRY = APPLICATIONS / "com.corvadel.desktop.desktop"
@@ -56,3 +58,21 @@ def start_from_entry(bed, home=None):
     """Starts the program as the application menu does, from the entry's Exec line."""
     return bed.launch(command_line(desktop_entry()["Exec"]), home=home,
                       env={"PATH": f"{bed.fake_bin}:{SESSION_PATH}"})
+
+
+class InstallingTestCase(bed.BedTestCase):
+    """Tests that install the package on this machine: they start only where it is not
+    installed, and take it off again however they end."""
+
+    @classmethod
+    def setUpClass(cls):
+        if package_status() != "not-installed":
+            raise AssertionError(f"{PACKAGE} is installed already; remove it to run this test")
+        super().setUpClass()
+        cls.addClassCleanup(remove_leftover)
+
+
+def remove_leftover():
+    """Takes the package off the machine again when a test stopped before doing so."""
+    if package_status() != "not-installed":
+        apt("purge", PACKAGE)

@@ -23,7 +23,7 @@ from pathlib import Path
 from urllib.parse import urlsplit
 
 import bed
-from debian_package import (INSTALLED_PROGRAM, PACKAGE, apt, installed_version, package_status,
+from debian_package import (INSTALLED_PROGRAM, PACKAGE, InstallingTestCase, apt, installed_version, package_status,
                             start_from_entry)
 
 SKIP = 77  # SKIP_RETURN_CODE in CMakeLists.txt
@@ -119,26 +119,17 @@ class QuietHandler(SimpleHTTPRequestHandler):
         pass
 
 
-class Updates(bed.BedTestCase):
+class Updates(InstallingTestCase):
 
     @classmethod
     def setUpClass(cls):
-        if package_status() != "not-installed":
-            raise AssertionError(f"{PACKAGE} is installed already; remove it to run this test")
         super().setUpClass()
-        cls.addClassCleanup(cls.remove_leftover)
         cls.bed.window_manager()
         hide_apt_state(cls.bed)
         # apt downloads as the user _apt, which must reach the key of the first install.
         cls.bed.folder.chmod(0o711)
         cls.repository = Repository(cls.bed.folder / "web", bed.OPTIONS.update_url, bed.OPTIONS.signing_key)
         cls.addClassCleanup(cls.repository.close)
-
-    @staticmethod
-    def remove_leftover():
-        """Takes the package off the machine again when the test stopped before doing so."""
-        if package_status() != "not-installed":
-            apt("purge", PACKAGE)
 
     def test_install_upgrade_keeping_the_players_data_refusals_and_purge(self):
         first, second = bed.OPTIONS.package, bed.OPTIONS.next_package

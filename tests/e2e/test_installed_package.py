@@ -11,7 +11,8 @@ import sys
 from pathlib import Path
 
 import bed
-from debian_package import INSTALLED_PROGRAM, PACKAGE, apt, desktop_entry, package_status, start_from_entry
+from debian_package import (INSTALLED_PROGRAM, PACKAGE, InstallingTestCase, apt, desktop_entry, package_status,
+                            start_from_entry)
 from screen import png_size
 
 SKIP = 77  # SKIP_RETURN_CODE in CMakeLists.txt
@@ -27,20 +28,7 @@ def png_argb(path):
             for r, g, b, a in zip(rgba[0::4], rgba[1::4], rgba[2::4], rgba[3::4])]
 
 
-class InstalledPackage(bed.BedTestCase):
-
-    @classmethod
-    def setUpClass(cls):
-        if package_status() != "not-installed":
-            raise AssertionError(f"{PACKAGE} is installed already; remove it to run this test")
-        super().setUpClass()
-        cls.addClassCleanup(cls.remove_leftover)
-
-    @staticmethod
-    def remove_leftover():
-        """Takes the package off the machine again when the test stopped before doing so."""
-        if package_status() != "not-installed":
-            apt("purge", PACKAGE)
+class InstalledPackage(InstallingTestCase):
 
     def test_install_start_from_menu_entry_and_remove(self):
         apt("install", str(Path(bed.OPTIONS.package).resolve()))
