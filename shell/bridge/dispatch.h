@@ -14,12 +14,14 @@ class Dispatcher {
   Dispatcher(const OperationTable& operations, const PagePermissions& permissions, CommandHandler commands)
       : operations_(operations), permissions_(permissions), commands_(std::move(commands)) {}
 
-  CommandResult call(const Request& request, const Caller& caller) const;
+  // Each answers through `respond`, at once or, for an operation that answers
+  // later, once it is done.
+  void call(const Request& request, const Caller& caller, Respond respond) const;
   // A call as its JSON text: a caller the permissions give nothing is refused
   // before the text is decoded, so that such a page costs only the check.
-  CommandResult answer(std::string_view json, const Caller& caller) const;
+  void answer(std::string_view json, const Caller& caller, Respond respond) const;
   // The answer to a call as the bridge carries it back, no larger than it carries.
-  Answer reply(std::string_view json, const Caller& caller) const;
+  void reply(std::string_view json, const Caller& caller, std::function<void(Answer)> respond) const;
 
  private:
   const OperationTable& operations_;

@@ -6,6 +6,9 @@
 namespace shell {
 
 Result<std::int64_t> ResourceTable::add(const Caller& owner, std::unique_ptr<Resource> resource) {
+  if (auto shown = shown_.find(owner.webview_label); shown != shown_.end() && shown->second != owner.document) {
+    return Error{std::string(kDocumentNotShown)};
+  }
   if (count(owner) >= kMaxPerPage) {
     return Error{"a page may hold at most " + std::to_string(kMaxPerPage) + " resources; close some first"};
   }
@@ -44,10 +47,12 @@ void ResourceTable::forget_if(Gone gone) {
 }
 
 void ResourceTable::keep_document_only(const std::string& webview, const std::string& document) {
+  shown_[webview] = document;
   forget_if([&](const Entry& entry) { return entry.webview == webview && entry.document != document; });
 }
 
 void ResourceTable::forget_web_view(const std::string& webview) {
+  shown_[webview] = "";
   forget_if([&](const Entry& entry) { return entry.webview == webview; });
 }
 

@@ -8,11 +8,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "shell/bridge/bridge.h"
 #include "shell/result.h"
 
 namespace shell {
+
+// Why a call of a document its web view no longer shows makes nothing.
+inline constexpr std::string_view kDocumentNotShown = "the calling document is no longer shown";
 
 class Resource {
  public:
@@ -23,7 +27,8 @@ class ResourceTable {
  public:
   static constexpr std::size_t kMaxPerPage = 1024;
 
-  // Takes `resource` for the caller's document; refused over the limit.
+  // Takes `resource` for the caller's document; refused over the limit, and
+  // for a document its web view no longer shows (a call answered late).
   Result<std::int64_t> add(const Caller& owner, std::unique_ptr<Resource> resource);
   // The caller's resource `id` if it is a T; `kind` names T in the refusal.
   template <typename T>
@@ -63,7 +68,8 @@ class ResourceTable {
   static Error unknown(std::int64_t id);
 
   std::map<std::int64_t, Entry> entries_;
-  std::int64_t last_id_ = 0;  // never reused, so a closed id stays unknown
+  std::map<std::string, std::string, std::less<>> shown_;  // by web view: its document, "" for none
+  std::int64_t last_id_ = 0;                               // never reused, so a closed id stays unknown
 };
 
 }  // namespace shell

@@ -78,7 +78,10 @@ class Bridge {
   void call(std::string_view text) {
     const auto commands = commands_;
     const auto opened = opened_.size();
-    const shell::Answer answer = dispatcher_.reply(text, caller_);
+    std::optional<shell::Answer> answered;
+    dispatcher_.reply(text, caller_, [&](shell::Answer answer) { answered = std::move(answer); });
+    FUZZ_CHECK(answered);  // every operation a page reaches here answers at once
+    const shell::Answer& answer = *answered;
     auto request = shell::decode_request(text);  // what the call was, for the checks
 
     const json reply = parse(answer.json);

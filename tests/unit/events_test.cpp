@@ -2,9 +2,11 @@
 // listeners, page listeners by target, and who may call what.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "answer_now.h"
 #include "shell/bridge/dispatch.h"
 #include "shell/bridge/events.h"
 #include "shell/bridge/task_queue.h"
@@ -33,7 +35,7 @@ struct Hub {
   }
   shell::CommandResult call(const std::string& name, const json& args, const std::string& label = "main",
                             const std::string& document = "page") {
-    return (*operations.find(name))(args, shell::Caller{label, label, "https://play.example/", document});
+    return answer_now(*operations.find(name), args, shell::Caller{label, label, "https://play.example/", document});
   }
 };
 
@@ -185,7 +187,11 @@ TEST(Dispatch, OperationsNeedAGrantAndCommandsALocalPage) {
       {"window.close", "https://play.example/", "command window.close not allowed"},
   };
   for (const auto& c : cases) {
-    auto result = dispatcher.call({c.name, {{"a", 1}}}, {"main", "main", c.url});
+    std::optional<shell::CommandResult> answer;
+    dispatcher.call({c.name, {{"a", 1}}}, {"main", "main", c.url},
+                    [&](shell::CommandResult result) { answer = std::move(result); });
+    ASSERT_TRUE(answer);
+    const auto& result = *answer;
     if (c.error.empty()) {
       EXPECT_TRUE(result) << c.name << " " << c.url;
     } else {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "answer_now.h"
+
 #include <cstdlib>
 
 namespace {
@@ -18,9 +20,9 @@ struct PathCase {
 };
 
 std::string run(const shell::OperationTable& table, const PathCase& call, json& answer) {
-  const shell::Operation* operation = table.find(call.operation);
+  const shell::LaterOperation* operation = table.find(call.operation);
   if (!operation) return "missing";
-  auto result = (*operation)(call.args, shell::Caller{"main", "main", "app://localhost/"});
+  auto result = answer_now(*operation, call.args, shell::Caller{"main", "main", "app://localhost/"});
   if (!result) return result.error().message;
   answer = *result;
   return "";

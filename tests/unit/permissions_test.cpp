@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 struct PageCase {
@@ -159,11 +161,16 @@ TEST(Permissions, PageWithoutGrantIsRefusedBeforeItsCallIsDecoded) {
       {R"({"args":{},"name":"app.version"})", "1.0", "the bridge is not open to this page"},
       {"[", "the call is not a JSON object", "the bridge is not open to this page"},
   };
+  const auto answer_to = [&](const std::string& json, const shell::Caller& caller) {
+    std::optional<shell::CommandResult> answer;
+    dispatcher.answer(json, caller, [&](shell::CommandResult result) { answer = std::move(result); });
+    return std::move(answer).value();
+  };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.json.substr(0, 80));
-    const auto answer = dispatcher.answer(test.json, granted);
+    const auto answer = answer_to(test.json, granted);
     EXPECT_EQ(answer ? answer->get<std::string>() : answer.error().message, test.granted);
-    const auto refusal = dispatcher.answer(test.json, elsewhere);
+    const auto refusal = answer_to(test.json, elsewhere);
     ASSERT_FALSE(refusal);
     EXPECT_EQ(refusal.error().message, test.elsewhere);
   }
@@ -181,7 +188,9 @@ TEST(Permissions, RepliesLargerThanTheBridgeCarriesAreRefused) {
   const shell::Caller granted{"main", "main", "https://play.corvadel.com/"};
   const auto reply = [&](std::size_t length) {
     const std::string call = R"({"name":"app.version","args":{"length":)" + std::to_string(length) + "}}";
-    return dispatcher.reply(call, granted);
+    std::optional<shell::Answer> answer;
+    dispatcher.reply(call, granted, [&](shell::Answer given) { answer = std::move(given); });
+    return std::move(answer).value();
   };
   const std::size_t within = shell::kMaxAnswerBytes / 6 - 1;
   EXPECT_TRUE(reply(within).resolved);

@@ -61,10 +61,18 @@ TEST(ResourceTable, ADocumentNoLongerShownTakesItsResourcesOnly) {
   EXPECT_TRUE(table.find<Counted>(main_b, *second, "counted"));
   EXPECT_TRUE(table.find<Counted>(other_c, *theirs, "counted"));
 
+  // An answer that comes late, for a document no longer shown, makes nothing.
+  auto late = table.add(main_a, std::make_unique<Counted>(alive));
+  ASSERT_FALSE(late);
+  EXPECT_EQ(late.error().message, "the calling document is no longer shown");
+  EXPECT_EQ(alive, 2);
+
   table.forget_web_view("main");
   EXPECT_EQ(alive, 1);
   EXPECT_FALSE(table.find<Counted>(main_b, *second, "counted"));
   EXPECT_TRUE(table.find<Counted>(other_c, *theirs, "counted"));
+  EXPECT_FALSE(table.add(main_b, std::make_unique<Counted>(alive))) << "the web view shows nothing now";
+  EXPECT_EQ(alive, 1);
 }
 
 TEST(ResourceTable, APageHoldsAtMostTheLimit) {

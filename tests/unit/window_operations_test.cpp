@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "answer_now.h"
 #include "shell/app.h"
 
 namespace {
@@ -97,7 +98,7 @@ TEST(WindowOperations, ReadTheCallersWindowOrTheOneNamed) {
                      };
                      for (const auto& [name, args] : calls) {
                        const std::string key = std::string(name) + args.dump();
-                       auto result = (*table.find(name))(args, caller);
+                       auto result = answer_now(*table.find(name), args, caller);
                        if (result) {
                          answers[key] = *result;
                        } else {

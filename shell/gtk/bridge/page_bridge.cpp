@@ -1,6 +1,9 @@
 #include "shell/gtk/bridge/page_bridge.h"
 
+#include <memory>
+
 #include "shell/bridge/bridge_messages.h"
+#include "shell/bridge/resource_table.h"
 #include "shell/gtk/bridge/bridge_protocol.h"
 
 namespace shell::gtk {
@@ -9,7 +12,6 @@ namespace {
 namespace protocol = bridge_protocol;
 
 constexpr char kConnectionKey[] = "shell-page-bridge";
-constexpr std::string_view kNotShown = "the calling document is no longer shown";
 
 struct Connection {
   std::string label;
@@ -35,11 +37,14 @@ void answer_call(Connection& connection, WebKitUserMessage* message) {
   g_variant_get(parameters, "(&s&s&s)", &uri, &document, &call);
   // Sent while another document took its place (from `pagehide`, say): it may create nothing.
   if (connection.shown.empty() || connection.shown != document) {
-    reply_with(message, encode_answer(Error{std::string(kNotShown)}));
+    reply_with(message, encode_answer(Error{std::string(kDocumentNotShown)}));
     return;
   }
   const Caller caller{connection.label, connection.label, uri, document};
-  reply_with(message, connection.bridge.dispatcher->reply(call, caller));
+  // Kept until answered: some operations answer after this returns.
+  std::shared_ptr<WebKitUserMessage> kept(WEBKIT_USER_MESSAGE(g_object_ref(message)), g_object_unref);
+  connection.bridge.dispatcher->reply(call, caller,
+                                      [kept = std::move(kept)](Answer answer) { reply_with(kept.get(), answer); });
 }
 
 void note_shown(Connection& connection, WebKitUserMessage* message) {
