@@ -11,6 +11,8 @@
 #include "shell/bridge/task_queue.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/graceful_ending.h"
+#include "shell/gtk/image_decoder/decoder_command.h"
+#include "shell/gtk/image_decoder/image_decoding.h"
 #include "shell/gtk/menu.h"
 #include "shell/gtk/operations/image_operations.h"
 #include "shell/gtk/operations/menu_operations.h"
@@ -50,7 +52,7 @@ class GtkApp final : public App, public AppHandle {
     gtk::add_window_operations(operations_, application_.get());
     gtk::add_webview_operations(operations_, application_.get());
     add_resource_operations(operations_, resources_);
-    gtk::add_image_operations(operations_, resources_, config_);
+    gtk::add_image_operations(operations_, resources_, image_decoder_, config_);
     gtk::add_menu_operations(
         operations_, resources_, application_.get(),
         [this](const std::string& label, const std::string& payload) { events_.emit("shell:menu", payload, label); });
@@ -107,6 +109,15 @@ class GtkApp final : public App, public AppHandle {
       resources_.forget_web_view(label);
   }
 
+  // Images are decoded in the sandbox the web content runs in, where it can.
+  Result<std::vector<std::string>> image_decoder_command() {
+    const auto sandbox_failure = sandbox_check_.wait();
+    if (sandbox_failure) {
+      g_printerr("%s: %s; images are decoded without a sandbox\n", g_get_prgname(), sandbox_failure->c_str());
+    }
+    return gtk::image_decoder_command(!sandbox_failure);
+  }
+
   // A closed window frees its label, and its page goes.
   void forget_when_destroyed(GtkWindow* window, const std::string& label) {
     struct Release {
@@ -160,6 +171,8 @@ class GtkApp final : public App, public AppHandle {
   std::map<std::string, WebKitWebView*> web_views_;  // by label, while their windows live
   gtk::GObjectPtr<GtkApplication> application_;
   ResourceTable resources_;  // its menus reach the application and its windows, so it goes first
+  // Goes before the resources its decodes would add to.
+  gtk::ImageDecoder image_decoder_{[this] { return image_decoder_command(); }};
   gtk::GracefulEnding ending_{application_.get()};
   gtk::GObjectPtr<WebKitWebContext> web_context_;
   std::set<std::string> labels_;

@@ -1,6 +1,7 @@
 #include "shell/gtk/page_menu.h"
 
 #include <algorithm>
+#include <set>
 
 namespace shell::gtk {
 namespace {
@@ -96,6 +97,18 @@ PageMenu::~PageMenu() {
 
 void PageMenu::keep_icon(std::int64_t image, GdkPixbuf* pixbuf) {
   icons_[image] = GObjectPtr<GdkPixbuf>(GDK_PIXBUF(g_object_ref(pixbuf)));
+}
+
+void PageMenu::drop_unshown_icons() {
+  std::set<std::int64_t> shown;
+  const auto gather = [&shown](const List& list, const auto& gather) -> void {
+    for (const MenuItem& item : list) {
+      if (item.icon) shown.insert(*item.icon);
+      gather(item.items, gather);
+    }
+  };
+  gather(menu_.items(), gather);
+  std::erase_if(icons_, [&shown](const auto& icon) { return !shown.contains(icon.first); });
 }
 
 void PageMenu::changed() { list_changed(menu_.items()); }

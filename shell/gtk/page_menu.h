@@ -41,8 +41,11 @@ class PageMenu final : public Resource {
   void list_changed(std::vector<MenuItem>& list);
   // Shows that `item` is now checked or enabled, or not.
   void item_changed(const MenuItem& item);
-  // The images its items show, by resource id, kept while the menu lasts.
+  // The images its items show, by resource id, kept while an item shows them:
+  // a page may close an image it put on a menu.
   void keep_icon(std::int64_t image, GdkPixbuf* pixbuf);
+  // Lets go of the images no item shows any more, after an edit.
+  void drop_unshown_icons();
 
   // Shows it as `window`'s menu bar until the menu goes or another takes its place.
   Status show_in_bar(GtkWindow* window);

@@ -67,7 +67,8 @@ std::optional<std::string> try_bubblewrap() {
 }  // namespace
 
 // Deferred too: where no thread can be started, the run happens when awaited.
-SandboxCheck::SandboxCheck() : failure_(std::async(std::launch::async | std::launch::deferred, try_bubblewrap)) {}
+SandboxCheck::SandboxCheck()
+    : failure_(std::async(std::launch::async | std::launch::deferred, try_bubblewrap).share()) {}
 
 std::optional<std::string> SandboxCheck::wait() { return failure_.get(); }
 

@@ -15,11 +15,12 @@ namespace shell::gtk {
 class SandboxCheck {
  public:
   SandboxCheck();
-  // Waits for the trial run, once; why the sandbox cannot be used, or nothing when it can.
+  // Waits for the trial run the first time; why the sandbox cannot be used,
+  // or nothing when it can.
   std::optional<std::string> wait();
 
  private:
-  std::future<std::optional<std::string>> failure_;
+  std::shared_future<std::optional<std::string>> failure_;
 };
 
 }  // namespace shell::gtk

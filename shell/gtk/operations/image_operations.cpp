@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "shell/bridge/bridge_messages.h"
+#include "shell/gtk/image_decoder/decoder_protocol.h"
+#include "shell/gtk/operations/image_budget.h"
 #include "shell/operations/operation_args.h"
 #include "shell/operations/path_text.h"
 #include "shell/standard_directories.h"
@@ -19,75 +22,40 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view kFormats[] = {"png", "jpeg", "gif", "ico", "svg"};
-constexpr std::size_t kWriteChunk = 64 * 1024;
-// Files are read whole before decoding; no image within the size bound needs more.
-constexpr off_t kMaxFileBytes = 64 * 1024 * 1024;
 constexpr const char* kAppFolders[] = {"app_data", "app_config", "app_cache", "app_state"};
 
 std::string size_text(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
-// Why a decoding stops at its first sight of the image's format and size, if it does.
-struct Decoding {
-  std::string refusal;
+// What makes a page's images, and what bounds them.
+struct ImageMaking {
+  ResourceTable& resources;
+  ImageDecoder& decoder;
+  std::shared_ptr<ImageBudget> budget;
 };
 
-void check_size_before_decoding(GdkPixbufLoader* loader, int width, int height, gpointer data) {
-  auto& decoding = *static_cast<Decoding*>(data);
-  GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader);
-  g_autofree char* name = format ? gdk_pixbuf_format_get_name(format) : nullptr;
-  bool known = false;
-  for (std::string_view allowed : kFormats) known = known || (name && allowed == name);
-  if (!known) {
-    decoding.refusal = "not a PNG, JPEG, GIF, ICO or SVG image";
-  } else if (width > kMaxImageSide || height > kMaxImageSide) {
-    decoding.refusal = "the image claims " + size_text(width, height) + " pixels, more than " +
-                       size_text(kMaxImageSide, kMaxImageSide);
+// Takes `pixbuf` as the caller's image, within the page's budget.
+CommandResult add_image(const ImageMaking& making, const Caller& caller, GObjectPtr<GdkPixbuf> pixbuf,
+                        std::string_view operation) {
+  if (auto refused = making.budget->charge(caller, pixbuf.get())) {
+    return Error{std::string(operation) + ": " + refused->message};
   }
-  // A size of nothing makes the decoder give up before it allocates the pixels.
-  if (!decoding.refusal.empty()) gdk_pixbuf_loader_set_size(loader, 0, 0);
-}
-
-// The pixbuf as RGBA, the way its file says it is to be shown.
-GObjectPtr<GdkPixbuf> as_rgba(GdkPixbuf* decoded) {
-  GObjectPtr<GdkPixbuf> oriented(gdk_pixbuf_apply_embedded_orientation(decoded));
-  return GObjectPtr<GdkPixbuf>(gdk_pixbuf_add_alpha(oriented.get(), FALSE, 0, 0, 0));
-}
-
-Result<GObjectPtr<GdkPixbuf>> decode(const std::vector<std::uint8_t>& bytes, std::string_view operation) {
-  const std::string prefix = std::string(operation) + ": ";
-  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
-  Decoding decoding;
-  g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(check_size_before_decoding), &decoding);
-  GError* error = nullptr;
-  for (std::size_t at = 0; at < bytes.size() && !error && decoding.refusal.empty(); at += kWriteChunk) {
-    gdk_pixbuf_loader_write(loader.get(), bytes.data() + at, std::min(kWriteChunk, bytes.size() - at), &error);
-  }
-  // Closed in every case: a loader left open complains when it goes.
-  gdk_pixbuf_loader_close(loader.get(), error ? nullptr : &error);
-  if (!decoding.refusal.empty()) {
-    g_clear_error(&error);
-    return Error{prefix + decoding.refusal};
-  }
-  GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader.get());
-  if (error || !decoded) {
-    const std::string why = error ? error->message : "no image in the bytes";
-    g_clear_error(&error);
-    return Error{prefix + "cannot read the image: " + why};
-  }
-  return as_rgba(decoded);
-}
-
-Result<std::int64_t> add_image(ResourceTable& resources, const Caller& caller, GObjectPtr<GdkPixbuf> pixbuf) {
-  return resources.add(caller, std::make_unique<Image>(std::move(pixbuf)));
-}
-
-CommandResult answer(Result<std::int64_t> id) {
+  auto id = making.resources.add(caller, std::make_unique<Image>(std::move(pixbuf)));
   if (!id) return id.error();
   return json(*id);
 }
 
-CommandResult image_from_pixels(ResourceTable& resources, const json& args, const Caller& caller) {
+// Decodes `bytes` out of the process and answers with the caller's new image,
+// made only if its document is still shown by then.
+void add_decoded_image(const ImageMaking& making, const std::vector<std::uint8_t>& bytes, const Caller& caller,
+                       std::string operation, Respond respond) {
+  making.decoder.decode(bytes, [making, caller, operation = std::move(operation),
+                                respond = std::move(respond)](ImageDecoder::Decoded decoded) {
+    if (!decoded) return respond(Error{operation + ": " + decoded.error().message});
+    respond(add_image(making, caller, std::move(*decoded), operation));
+  });
+}
+
+CommandResult image_from_pixels(const ImageMaking& making, const json& args, const Caller& caller) {
   constexpr std::string_view kName = "image.new";
   auto width = integer_argument(args, kName, "width");
   if (!width) return width.error();
@@ -110,7 +78,7 @@ CommandResult image_from_pixels(ResourceTable& resources, const json& args, cons
   guchar* pixels = gdk_pixbuf_get_pixels(pixbuf.get());
   const std::size_t row_bytes = static_cast<std::size_t>(*width) * 4;
   for (int y = 0; y < *height; ++y) std::copy_n(rgba->data() + y * row_bytes, row_bytes, pixels + y * stride);
-  return answer(add_image(resources, caller, std::move(pixbuf)));
+  return add_image(making, caller, std::move(pixbuf), kName);
 }
 
 // `path`, resolved, if it lies in one of the program's own folders. Anywhere
@@ -138,7 +106,8 @@ Result<std::string> inside_app_folders(const std::string& path, const std::strin
 Result<std::vector<std::uint8_t>> read_file(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return Error{"image.from_path: not a file"};
-  if (info.st_size > kMaxFileBytes) return Error{"image.from_path: the file is too large for an image"};
+  if (static_cast<std::size_t>(info.st_size) > image_decoder::kMaxEncodedBytes)
+    return Error{"image.from_path: the file is too large for an image"};
   gchar* contents = nullptr;
   gsize length = 0;
   if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr)) {
@@ -187,29 +156,26 @@ void add_on_image(OperationTable& table, ResourceTable& resources, std::string n
 
 }  // namespace
 
-void add_image_operations(OperationTable& table, ResourceTable& resources, const AppConfig& config) {
-  table.add("image.new", [&resources](const json& args, const Caller& caller) {
-    return image_from_pixels(resources, args, caller);
-  });
-  table.add("image.from_bytes", [&resources](const json& args, const Caller& caller) -> CommandResult {
+void add_image_operations(OperationTable& table, ResourceTable& resources, ImageDecoder& decoder,
+                          const AppConfig& config) {
+  const ImageMaking making{resources, decoder, std::make_shared<ImageBudget>()};
+  table.add("image.new",
+            [making](const json& args, const Caller& caller) { return image_from_pixels(making, args, caller); });
+  table.add_later("image.from_bytes", [making](const json& args, const Caller& caller, Respond respond) {
     auto bytes = byte_array_argument(args, "image.from_bytes", "bytes");
-    if (!bytes) return bytes.error();
-    auto pixbuf = decode(*bytes, "image.from_bytes");
-    if (!pixbuf) return pixbuf.error();
-    return answer(add_image(resources, caller, std::move(*pixbuf)));
+    if (!bytes) return respond(bytes.error());
+    add_decoded_image(making, *bytes, caller, "image.from_bytes", std::move(respond));
   });
-  table.add("image.from_path",
-            [&resources, identifier = config.identifier](const json& args, const Caller& caller) -> CommandResult {
-              auto path = string_argument(args, "image.from_path", "path");
-              if (!path) return path.error();
-              auto inside = inside_app_folders(*path, identifier);
-              if (!inside) return inside.error();
-              auto bytes = read_file(*inside);
-              if (!bytes) return bytes.error();
-              auto pixbuf = decode(*bytes, "image.from_path");
-              if (!pixbuf) return pixbuf.error();
-              return answer(add_image(resources, caller, std::move(*pixbuf)));
-            });
+  table.add_later("image.from_path",
+                  [making, identifier = config.identifier](const json& args, const Caller& caller, Respond respond) {
+                    auto path = string_argument(args, "image.from_path", "path");
+                    if (!path) return respond(path.error());
+                    auto inside = inside_app_folders(*path, identifier);
+                    if (!inside) return respond(inside.error());
+                    auto bytes = read_file(*inside);
+                    if (!bytes) return respond(bytes.error());
+                    add_decoded_image(making, *bytes, caller, "image.from_path", std::move(respond));
+                  });
   add_on_image(table, resources, "image.size", [](GdkPixbuf* pixbuf) -> CommandResult {
     return json{{"width", gdk_pixbuf_get_width(pixbuf)}, {"height", gdk_pixbuf_get_height(pixbuf)}};
   });

@@ -7,11 +7,13 @@
 #include "shell/bridge/resource_table.h"
 #include "shell/config.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/image_decoder/decoder_protocol.h"
+#include "shell/gtk/image_decoder/image_decoding.h"
 
 namespace shell::gtk {
 
 // No side of an image may be longer, however it was made.
-inline constexpr int kMaxImageSide = 4096;
+inline constexpr int kMaxImageSide = image_decoder::kMaxSide;
 
 // An image as 8-bit RGBA.
 class Image final : public Resource {
@@ -23,6 +25,8 @@ class Image final : public Resource {
   GObjectPtr<GdkPixbuf> pixbuf_;
 };
 
-void add_image_operations(OperationTable& table, ResourceTable& resources, const AppConfig& config);
+// Images from encoded bytes are decoded by `decoder`, out of the process.
+void add_image_operations(OperationTable& table, ResourceTable& resources, ImageDecoder& decoder,
+                          const AppConfig& config);
 
 }  // namespace shell::gtk

@@ -60,6 +60,7 @@ void add_edit(OperationTable& table, const Context& context, const MenuEdit& edi
                 CommandResult result = edit.run(call);
                 if (call.change.kind == MenuChange::Kind::List) menu.list_changed(*call.change.list);
                 if (call.change.kind == MenuChange::Kind::Item) menu.item_changed(*call.change.item);
+                menu.drop_unshown_icons();
                 return result;
               });
 }

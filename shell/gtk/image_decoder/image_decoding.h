@@ -1,0 +1,62 @@
+#pragma once
+// Decodes images in helper processes (decoder_protocol.h), a few at a time,
+// without the main loop ever waiting for one.
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gio/gio.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/gtk/gobject_ptr.h"
+#include "shell/result.h"
+
+namespace shell::gtk {
+
+inline constexpr std::string_view kDecodeTookTooLong = "the image took too long to decode";
+inline constexpr std::string_view kDecodeOverLimits = "the image could not be decoded within its limits";
+
+class ImageDecoder {
+ public:
+  static constexpr std::size_t kMaxRunning = 2;
+  static constexpr std::size_t kMaxWaiting = 16;
+  static constexpr guint kTimeLimitMs = 2000;  // of wall-clock time, from the helper's start
+
+  using Decoded = Result<GObjectPtr<GdkPixbuf>>;
+  // Told the image as RGBA, or why there is none; on the main thread, later.
+  using Done = std::function<void(Decoded)>;
+  // The command line that runs the helper; asked once, at the first decode.
+  using Command = std::function<Result<std::vector<std::string>>()>;
+
+  explicit ImageDecoder(Command command);
+  // Ends the helpers still running; their callers hear nothing.
+  ~ImageDecoder();
+  ImageDecoder(const ImageDecoder&) = delete;
+  ImageDecoder& operator=(const ImageDecoder&) = delete;
+
+  void decode(const std::vector<std::uint8_t>& bytes, Done done);
+
+ private:
+  struct Job;
+
+  void start_waiting();
+  Status start(Job& job);
+  static void on_exited(GObject* process, GAsyncResult* result, gpointer job);
+  static gboolean on_time_up(gpointer job);
+  void finish(Job& job);
+
+  Command command_;
+  std::optional<Result<std::vector<std::string>>> argv_;
+  std::deque<std::unique_ptr<Job>> waiting_;
+  std::set<Job*> running_;  // each deletes itself when its helper ends
+};
+
+}  // namespace shell::gtk
