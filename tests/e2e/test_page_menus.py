@@ -2,27 +2,13 @@
 shortcut and by mouse; a popup closed with Escape; images decoded exactly, or refused
 before their pixels are made; and everything gone with the page when it reloads."""
 
-import struct
 import time
-import zlib
 
 import bed
+from image_files import PIXELS, png, rows_of
 from processes import pss_kib
 
-# Three by two pixels, alpha included: decoded, they must come back exactly.
-PIXELS = bytes([255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0,
-                1, 2, 3, 4, 250, 251, 252, 253, 17, 34, 51, 255])
 PROGRAM_MENU_TITLES = 6  # Corvadel, File, Edit, View, Window, Help
-
-
-def png(width, height, rows):
-    """A PNG file of 8-bit RGBA rows, each filtered with filter type none."""
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    pixels = b"".join(b"\0" + row for row in rows)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(pixels))
-            + chunk(b"IEND", b""))
 
 
 class PageMenus(bed.BedTestCase):
@@ -32,7 +18,7 @@ class PageMenus(bed.BedTestCase):
         super().setUpClass()
         web, game = cls.bed.web, cls.bed.game_url
         web.serve_page(game, "menus.html")
-        web.serve(game + "three-by-two.png", png(3, 2, [PIXELS[:12], PIXELS[12:]]), "image/png")
+        web.serve(game + "three-by-two.png", png(3, 2, rows_of(PIXELS, 3)), "image/png")
         # A few bytes that claim 100000x100000 pixels, some 37 GiB of them.
         web.serve(game + "huge.png", png(100000, 100000, [bytes(400000)]), "image/png")
         cls.bed.window_manager()
