@@ -32,8 +32,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://${SITE_DOMAIN}/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The program hands outside links to xdg-open; pages' SVG images are decoded by
-# the image loader librsvg2-common installs, which no library links to.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, librsvg2-common")
+# the image loader librsvg2-common installs, which no library links to, in the
+# image decoder the program runs inside bubblewrap.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, librsvg2-common, bubblewrap")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 

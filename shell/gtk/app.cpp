@@ -115,7 +115,9 @@ class GtkApp final : public App, public AppHandle {
     if (sandbox_failure) {
       g_printerr("%s: %s; images are decoded without a sandbox\n", g_get_prgname(), sandbox_failure->c_str());
     }
-    return gtk::image_decoder_command(!sandbox_failure);
+    auto helper = gtk::image_decoder::find_decoder();
+    if (!helper) return helper.error();
+    return gtk::image_decoder::decoder_command(*helper, !sandbox_failure);
   }
 
   // A closed window frees its label, and its page goes.

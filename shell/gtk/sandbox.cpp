@@ -11,9 +11,6 @@
 namespace shell::gtk {
 namespace {
 
-// Where the engine was built to find it, as on every common distribution.
-constexpr const char* kBubblewrap = "/usr/bin/bwrap";
-
 // The first line of a program's complaint, without trailing spaces.
 std::string first_line(const char* text) {
   std::string line(text ? text : "");

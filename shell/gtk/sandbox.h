@@ -6,6 +6,9 @@
 
 namespace shell::gtk {
 
+// Where the engine was built to find bubblewrap, as on every common distribution.
+inline constexpr const char* kBubblewrap = "/usr/bin/bwrap";
+
 // A trial run of bubblewrap, the launcher the engine wraps its web processes in
 // when the sandbox is on. Where bubblewrap cannot create its namespaces (user
 // namespaces turned off, some containers) the engine does not run unsandboxed

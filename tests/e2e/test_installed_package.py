@@ -6,6 +6,7 @@ counts it as skipped. A copy installed before the test is left alone: the test f
 """
 
 import os
+import struct
 import subprocess
 import sys
 from pathlib import Path
@@ -18,12 +19,19 @@ from screen import png_size
 SKIP = 77  # SKIP_RETURN_CODE in CMakeLists.txt
 HICOLOR = Path("/usr/share/icons/hicolor")
 ICON_SIZES = (32, 128, 256, 512)
+IMAGE_DECODER = "shell-image-decoder"
+# Where a package keeps its private programs and libraries.
+PRIVATE_FOLDERS = ("/usr/lib/", "/usr/libexec/")
+
+
+def png_rgba(path):
+    """The image's pixels, four bytes each, row after row."""
+    return subprocess.run(["convert", str(path), "-depth", "8", "rgba:-"], capture_output=True, check=True).stdout
 
 
 def png_argb(path):
     """The image's pixels as _NET_WM_ICON holds them: one 0xAARRGGBB number each."""
-    rgba = subprocess.run(["convert", str(path), "-depth", "8", "rgba:-"], capture_output=True,
-                          check=True).stdout
+    rgba = png_rgba(path)
     return [a << 24 | r << 16 | g << 8 | b
             for r, g, b, a in zip(rgba[0::4], rgba[1::4], rgba[2::4], rgba[3::4])]
 
@@ -38,6 +46,7 @@ class InstalledPackage(InstallingTestCase):
         self.check_dependencies()
         entry = desktop_entry()
         self.check_icons(entry["Icon"])
+        self.check_image_decoder(files, HICOLOR / "32x32" / "apps" / f"{entry['Icon']}.png")
         self.start_from(entry)
 
         apt("remove", PACKAGE)
@@ -48,8 +57,18 @@ class InstalledPackage(InstallingTestCase):
     def check_dependencies(self):
         depends = bed.run("dpkg-query", "-W", "-f", "${Depends}", PACKAGE)
         names = {alternative.split()[0] for alternative in depends.replace("|", ",").split(",")}
-        # xdg-utils opens outside links; the libraries come from the program's own linking.
-        self.assertLessEqual({"xdg-utils", "libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0"}, names)
+        # xdg-utils opens outside links, bubblewrap holds the image decoder; the libraries come
+        # from the program's own linking.
+        self.assertLessEqual({"xdg-utils", "bubblewrap", "libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0"}, names)
+
+    def check_image_decoder(self, files, png):
+        """The program's image decoder, in the package's private folder, answers a PNG with its pixels."""
+        decoders = [path for path in files if Path(path).name == IMAGE_DECODER]
+        self.assertEqual(len(decoders), 1, "one image decoder")
+        self.assertTrue(decoders[0].startswith(PRIVATE_FOLDERS), decoders[0])
+        answer = subprocess.run([decoders[0]], input=png.read_bytes(), capture_output=True, check=True).stdout
+        self.assertEqual(struct.unpack("<II", answer[:8]), (32, 32))
+        self.assertEqual(answer[8:], png_rgba(png))
 
     def check_icons(self, icon):
         for size in ICON_SIZES:

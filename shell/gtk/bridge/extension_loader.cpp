@@ -5,31 +5,23 @@
 #include <optional>
 #include <string>
 
+#include "shell/gtk/bundled_files.h"
+
 namespace shell::gtk {
 namespace {
 
-// The folders holding the extension, relative to the program's own folder:
-// beside it, as the build and copies of the program have it, and the private
-// folder the installed package has, set by the build (SHELL_INSTALLED_EXTENSION_FOLDER).
-constexpr const char* kFolders[] = {"web-extensions", SHELL_INSTALLED_EXTENSION_FOLDER};
 constexpr const char* kLibrary = "libshell-page-extension.so";
 
 // Folders the engine's sandbox shows its web processes anyway.
 bool seen_by_sandbox(const std::string& folder) { return g_str_has_prefix(folder.c_str(), "/usr/"); }
 
+// The folder holding the extension: "web-extensions" beside the program, as the
+// build and copies of the program have it, or the installed package's private folder.
 std::optional<std::string> extension_folder() {
-  g_autoptr(GError) error = nullptr;
-  g_autofree char* program = g_file_read_link("/proc/self/exe", &error);
-  if (!program) return std::nullopt;
-  g_autofree char* program_folder = g_path_get_dirname(program);
-  for (const char* relative : kFolders) {
-    g_autofree char* folder = g_build_filename(program_folder, relative, nullptr);
-    g_autofree char* library = g_build_filename(folder, kLibrary, nullptr);
-    if (!g_file_test(library, G_FILE_TEST_IS_REGULAR)) continue;
-    g_autofree char* canonical = g_canonicalize_filename(folder, nullptr);
-    return std::string(canonical);
-  }
-  return std::nullopt;
+  const auto library = find_bundled_file({"web-extensions", kInstalledPrivateFolder}, kLibrary);
+  if (!library) return std::nullopt;
+  g_autofree char* folder = g_path_get_dirname(library->c_str());
+  return std::string(folder);
 }
 
 }  // namespace

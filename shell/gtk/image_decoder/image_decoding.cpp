@@ -75,12 +75,26 @@ Error refusal_written_to(int fd) {
   return Error{valid};
 }
 
+// Whether the helper ended of its own time limits, by the signal that ends it
+// or, in bubblewrap, by the status that reports that signal.
+bool ran_out_of_time(GSubprocess* process) {
+  for (int signal : {SIGALRM, SIGXCPU}) {
+    if (g_subprocess_get_if_signaled(process) && g_subprocess_get_term_sig(process) == signal) return true;
+    if (g_subprocess_get_if_exited(process) && g_subprocess_get_exit_status(process) == 128 + signal) return true;
+  }
+  return false;
+}
+
 ImageDecoder::Decoded outcome(GSubprocess* process, int output) {
+  if (ran_out_of_time(process)) return Error{std::string(kDecodeTookTooLong)};
   if (!g_subprocess_get_if_exited(process)) return kOverLimits;  // killed by its limits
   switch (g_subprocess_get_exit_status(process)) {
-    case 0: return image_written_to(output);
-    case protocol::kRefusedStatus: return refusal_written_to(output);
-    default: return kOverLimits;
+    case 0:
+      return image_written_to(output);
+    case protocol::kRefusedStatus:
+      return refusal_written_to(output);
+    default:
+      return kOverLimits;
   }
 }
 

@@ -1,0 +1,60 @@
+#include "shell/gtk/image_decoder/pixbuf_decoding.h"
+
+#include <algorithm>
+#include <string>
+
+#include "shell/gtk/image_decoder/decoder_protocol.h"
+#include "shell/gtk/image_decoder/image_format.h"
+
+namespace shell::gtk::image_decoder {
+namespace {
+
+constexpr std::size_t kWriteChunk = 64 * 1024;
+
+// The names gdk_pixbuf_get_formats() gives these formats' loaders.
+const char* loader_type(ImageFormat format) {
+  switch (format) {
+    case ImageFormat::kPng: return "png";
+    case ImageFormat::kJpeg: return "jpeg";
+    case ImageFormat::kGif: return "gif";
+    case ImageFormat::kIco: return "ico";
+    case ImageFormat::kSvg: return "svg";
+  }
+  return nullptr;
+}
+
+std::string size_text(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+void refuse_oversize(GdkPixbufLoader* loader, int width, int height, gpointer data) {
+  if (width <= kMaxSide && height <= kMaxSide) return;
+  *static_cast<std::string*>(data) =
+      "the image claims " + size_text(width, height) + " pixels, more than " + size_text(kMaxSide, kMaxSide);
+  // A size of nothing makes the decoder give up before it allocates the pixels.
+  gdk_pixbuf_loader_set_size(loader, 0, 0);
+}
+
+Error cannot_read(const char* why) { return Error{std::string("cannot read the image: ") + why}; }
+
+}  // namespace
+
+Result<GdkPixbuf*> decode_image(std::span<const std::uint8_t> bytes) {
+  const auto format = image_format(bytes);
+  if (!format) return Error{"not a PNG, JPEG, GIF, ICO or SVG image"};
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new_with_type(loader_type(*format), &error);
+  if (!loader) return cannot_read(error->message);
+  std::string refusal;
+  g_signal_connect(loader, "size-prepared", G_CALLBACK(refuse_oversize), &refusal);
+  for (std::size_t at = 0; at < bytes.size() && !error && refusal.empty(); at += kWriteChunk) {
+    gdk_pixbuf_loader_write(loader, bytes.data() + at, std::min(kWriteChunk, bytes.size() - at), &error);
+  }
+  // Closed in every case: a loader left open complains when it goes.
+  gdk_pixbuf_loader_close(loader, error ? nullptr : &error);
+  if (!refusal.empty()) return Error{refusal};
+  if (error) return cannot_read(error->message);
+  GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader);
+  if (!decoded) return cannot_read("no image in the bytes");
+  return gdk_pixbuf_apply_embedded_orientation(decoded);
+}
+
+}  // namespace shell::gtk::image_decoder
