@@ -115,7 +115,7 @@ class Images(bed.BedTestCase):
             with self.subTest(case["name"]):
                 self.assertIn(case["answer"].get("error"), REFUSALS[case["name"]])
                 self.assertLess(case["milliseconds"], 3000)
-                self.assertTrue(case["meanwhile_answer"])
+                self.assertIn("answer", case["meanwhile_answer"])
                 self.assertLess(case["meanwhile"], 1000)
         self.assertLess(after - before, 16 * 1024, "memory stays flat")
         self.assertEqual(decoders_left(), [], "a helper stopped for its time is gone")

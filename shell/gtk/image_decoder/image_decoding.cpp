@@ -89,12 +89,9 @@ ImageDecoder::Decoded outcome(GSubprocess* process, int output) {
   if (ran_out_of_time(process)) return Error{std::string(kDecodeTookTooLong)};
   if (!g_subprocess_get_if_exited(process)) return kOverLimits;  // killed by its limits
   switch (g_subprocess_get_exit_status(process)) {
-    case 0:
-      return image_written_to(output);
-    case protocol::kRefusedStatus:
-      return refusal_written_to(output);
-    default:
-      return kOverLimits;
+    case 0: return image_written_to(output);
+    case protocol::kRefusedStatus: return refusal_written_to(output);
+    default: return kOverLimits;
   }
 }
 
