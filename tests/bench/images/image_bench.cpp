@@ -120,6 +120,14 @@ std::span<const std::uint8_t> span_of(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+// `page` with `name` replaced by `bytes` as a script's array.
+std::string with_bytes(std::string page, const std::string& name, const Bytes& bytes) {
+  std::string array = "[";
+  for (std::uint8_t byte : bytes) array += std::to_string(byte) + ",";
+  array.back() = ']';
+  return page.replace(page.find(name), name.size(), array);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,16 +141,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 2;
   }
-  const std::string page(page_text, page_length);
   Bench bench;
+  const std::string page = with_bytes(with_bytes(std::string(page_text, page_length), "ICON_BYTES", bench.icon),
+                                      "LARGE_BYTES", bench.large);
   shell::AppConfig config;
   config.identifier = "com.corvadel.desktop.imagebench";
   config.page_bridge_global = "__BENCH_SHELL__";
   config.permissions.grants.push_back(
       {.window_label = "main", .local_pages = true, .remote_domains = {}, .operations = shell::default_operations()});
-  config.assets = {{"/index.html", {"text/html", span_of(page)}},
-                   {"/icon.png", {"image/png", bench.icon}},
-                   {"/large.png", {"image/png", bench.large}}};
+  config.assets = {{"/index.html", {"text/html", span_of(page)}}};
 
   auto app = shell::AppBuilder{}
                  .command_handler([&bench](const shell::CommandCall& call) -> std::optional<shell::CommandResult> {
