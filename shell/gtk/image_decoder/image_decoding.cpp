@@ -1,7 +1,10 @@
 #include "shell/gtk/image_decoder/image_decoding.h"
 
+#include <fcntl.h>
+#include <glib-unix.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +12,7 @@
 #include <csignal>
 
 #include "shell/gtk/image_decoder/decoder_protocol.h"
+#include "shell/gtk/sandbox.h"
 
 namespace shell::gtk {
 namespace {
@@ -16,17 +20,6 @@ namespace {
 namespace protocol = image_decoder;
 
 const Error kOverLimits{std::string(kDecodeOverLimits)};
-
-bool write_all(int fd, const std::uint8_t* bytes, std::size_t length) {
-  while (length > 0) {
-    const ssize_t written = write(fd, bytes, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
 
 bool read_all(int fd, void* into, std::size_t length, off_t from) {
   auto* bytes = static_cast<std::uint8_t*>(into);
@@ -100,20 +93,33 @@ void end_with_parent(gpointer) { prctl(PR_SET_PDEATHSIG, SIGKILL); }
 
 }  // namespace
 
+// A helper started and ready for one image: it reads the bytes until its
+// input is shut, then decodes them and writes its answer to `output`.
+struct ImageDecoder::Helper {
+  GObjectPtr<GSubprocess> process;
+  int input = -1;   // our end of the socket that is its standard input
+  int output = -1;  // the file in memory that is its standard output
+
+  ~Helper() {
+    if (input >= 0) close(input);
+    if (output >= 0) close(output);
+  }
+};
+
 struct ImageDecoder::Job {
   ImageDecoder* decoder = nullptr;  // none once the decoder has gone
   Done done;
-  int input = memfd_create("image", MFD_CLOEXEC);     // the encoded bytes
-  int output = memfd_create("decoded", MFD_CLOEXEC);  // what the helper writes
-  GObjectPtr<GSubprocess> process;
+  std::vector<std::uint8_t> bytes;  // the encoded image, until the helper has it
+  std::size_t sent = 0;
+  std::unique_ptr<Helper> helper;
   GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
   guint timer = 0;
+  guint sending = 0;  // while the helper's input takes no more for now
   bool timed_out = false;
 
   ~Job() {
     if (timer) g_source_remove(timer);
-    if (input >= 0) close(input);
-    if (output >= 0) close(output);
+    if (sending) g_source_remove(sending);
   }
 };
 
@@ -123,9 +129,10 @@ ImageDecoder::~ImageDecoder() {
   for (Job* job : running_) {
     job->decoder = nullptr;
     if (job->timer) g_source_remove(std::exchange(job->timer, 0));
-    g_subprocess_force_exit(job->process.get());
+    g_subprocess_force_exit(job->helper->process.get());
     g_cancellable_cancel(job->cancellable.get());
   }
+  if (spare_) g_subprocess_force_exit(spare_->process.get());
 }
 
 void ImageDecoder::decode(const std::vector<std::uint8_t>& bytes, Done done) {
@@ -135,10 +142,7 @@ void ImageDecoder::decode(const std::vector<std::uint8_t>& bytes, Done done) {
   auto job = std::make_unique<Job>();
   job->decoder = this;
   job->done = std::move(done);
-  if (job->input < 0 || job->output < 0 || !write_all(job->input, bytes.data(), bytes.size()) ||
-      lseek(job->input, 0, SEEK_SET) != 0) {
-    return job->done(Error{"cannot hand the image to its decoder"});
-  }
+  job->bytes = bytes;
   waiting_.push_back(std::move(job));
   start_waiting();
 }
@@ -155,44 +159,104 @@ void ImageDecoder::start_waiting() {
   }
 }
 
-Status ImageDecoder::start(Job& job) {
+Result<std::unique_ptr<ImageDecoder::Helper>> ImageDecoder::start_helper() {
   if (!argv_) argv_ = command_();
   if (!*argv_) return argv_->error();
   std::vector<const char*> argv;
   for (const std::string& argument : **argv_) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
 
+  const Error failed{"cannot start the image decoder"};
+  auto helper = std::make_unique<Helper>();
+  // A socket rather than a pipe: a helper gone before it read everything makes
+  // the sending fail, not end this process with SIGPIPE.
+  int sockets[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return failed;
+  helper->input = sockets[0];
+  helper->output = memfd_create("decoded", MFD_CLOEXEC);
+  if (helper->output < 0 || fcntl(helper->input, F_SETFL, O_NONBLOCK) != 0) {
+    close(sockets[1]);
+    return failed;
+  }
   GObjectPtr<GSubprocessLauncher> launcher(g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDERR_SILENCE));
-  g_subprocess_launcher_take_stdin_fd(launcher.get(), dup(job.input));
-  g_subprocess_launcher_take_stdout_fd(launcher.get(), dup(job.output));
-  g_subprocess_launcher_set_child_setup(launcher.get(), end_with_parent, nullptr, nullptr);
+  g_subprocess_launcher_take_stdin_fd(launcher.get(), sockets[1]);
+  g_subprocess_launcher_take_stdout_fd(launcher.get(), dup(helper->output));
+  // Bubblewrap ties its sandbox to us itself; a bare helper is told to here. Without
+  // that, GLib can start the helper without copying this large process first.
+  if ((**argv_).front() != kBubblewrap) {
+    g_subprocess_launcher_set_child_setup(launcher.get(), end_with_parent, nullptr, nullptr);
+  }
   g_autoptr(GError) error = nullptr;
-  job.process.reset(g_subprocess_launcher_spawnv(launcher.get(), argv.data(), &error));
-  if (!job.process) return Error{std::string("cannot start the image decoder: ") + error->message};
-  g_subprocess_wait_async(job.process.get(), job.cancellable.get(), on_exited, &job);
+  helper->process.reset(g_subprocess_launcher_spawnv(launcher.get(), argv.data(), &error));
+  if (!helper->process) return Error{failed.message + ": " + error->message};
+  return helper;
+}
+
+Status ImageDecoder::start(Job& job) {
+  // The helper started beforehand, unless it has gone meanwhile.
+  if (spare_ && g_subprocess_get_identifier(spare_->process.get())) {
+    job.helper = std::move(spare_);
+  } else {
+    auto helper = start_helper();
+    if (!helper) return helper.error();
+    job.helper = std::move(*helper);
+  }
+  spare_.reset();
+  g_subprocess_wait_async(job.helper->process.get(), job.cancellable.get(), on_exited, &job);
   job.timer = g_timeout_add(kTimeLimitMs, on_time_up, &job);
+  if (!send_input(job)) job.sending = g_unix_fd_add(job.helper->input, G_IO_OUT, on_input_ready, &job);
   return std::nullopt;
+}
+
+bool ImageDecoder::send_input(Job& job) {
+  while (job.sent < job.bytes.size()) {
+    const ssize_t sent =
+        send(job.helper->input, job.bytes.data() + job.sent, job.bytes.size() - job.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent > 0) {
+      job.sent += static_cast<std::size_t>(sent);
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      return false;
+    } else if (errno != EINTR) {
+      break;  // the helper has gone, and its ending says why
+    }
+  }
+  shutdown(job.helper->input, SHUT_WR);
+  std::vector<std::uint8_t>().swap(job.bytes);
+  return true;
+}
+
+gboolean ImageDecoder::on_input_ready(int, GIOCondition, gpointer data) {
+  auto& job = *static_cast<Job*>(data);
+  if (!send_input(job)) return G_SOURCE_CONTINUE;
+  job.sending = 0;
+  return G_SOURCE_REMOVE;
 }
 
 gboolean ImageDecoder::on_time_up(gpointer data) {
   auto& job = *static_cast<Job*>(data);
   job.timer = 0;
   job.timed_out = true;
-  g_subprocess_force_exit(job.process.get());
+  g_subprocess_force_exit(job.helper->process.get());
   return G_SOURCE_REMOVE;
 }
 
 void ImageDecoder::on_exited(GObject*, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Job> job(static_cast<Job*>(data));
-  g_subprocess_wait_finish(job->process.get(), result, nullptr);
+  g_subprocess_wait_finish(job->helper->process.get(), result, nullptr);
   if (job->decoder) job->decoder->finish(*job);
 }
 
 void ImageDecoder::finish(Job& job) {
   running_.erase(&job);
-  Decoded decoded = job.timed_out ? Error{std::string(kDecodeTookTooLong)} : outcome(job.process.get(), job.output);
+  Decoded decoded =
+      job.timed_out ? Error{std::string(kDecodeTookTooLong)} : outcome(job.helper->process.get(), job.helper->output);
   start_waiting();
   job.done(std::move(decoded));
+  // Another helper, ready for the next image: starting one takes longer than
+  // decoding an icon, and here it holds up no answer.
+  if (!spare_) {
+    if (auto helper = start_helper()) spare_ = std::move(*helper);
+  }
 }
 
 }  // namespace shell::gtk

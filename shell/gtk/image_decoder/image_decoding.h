@@ -1,6 +1,7 @@
 #pragma once
 // Decodes images in helper processes (decoder_protocol.h), a few at a time,
-// without the main loop ever waiting for one.
+// without the main loop ever waiting for one. Once it has decoded an image it
+// keeps one helper started and waiting for the next.
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
@@ -45,10 +46,15 @@ class ImageDecoder {
   void decode(const std::vector<std::uint8_t>& bytes, Done done);
 
  private:
+  struct Helper;
   struct Job;
 
   void start_waiting();
+  Result<std::unique_ptr<Helper>> start_helper();
   Status start(Job& job);
+  // Hands the helper what it takes of the image now; true once it has all of it.
+  static bool send_input(Job& job);
+  static gboolean on_input_ready(int fd, GIOCondition condition, gpointer job);
   static void on_exited(GObject* process, GAsyncResult* result, gpointer job);
   static gboolean on_time_up(gpointer job);
   void finish(Job& job);
@@ -57,6 +63,7 @@ class ImageDecoder {
   std::optional<Result<std::vector<std::string>>> argv_;
   std::deque<std::unique_ptr<Job>> waiting_;
   std::set<Job*> running_;  // each deletes itself when its helper ends
+  std::unique_ptr<Helper> spare_;
 };
 
 }  // namespace shell::gtk

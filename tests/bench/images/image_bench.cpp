@@ -100,6 +100,7 @@ struct Bench {
     }
     std::printf("PNG sizes: icon 64x64 %zu bytes, 1024x1024 %zu bytes\n", icon.size(), large.size());
     print("image.from_bytes, 64x64 PNG, end to end (target: 25 ms)", page["icon"].get<std::vector<double>>());
+    print("  the same, each 100 ms after the answer before", page["icon_apart"].get<std::vector<double>>());
     print("image.from_bytes, 1024x1024 PNG, end to end", page["large"].get<std::vector<double>>());
     through_helper(decoder, refused, kHelperRuns, [this](std::vector<double> start_only) {
       print("helper start, bytes refused at once", start_only);
@@ -142,8 +143,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   Bench bench;
-  const std::string page = with_bytes(with_bytes(std::string(page_text, page_length), "ICON_BYTES", bench.icon),
-                                      "LARGE_BYTES", bench.large);
+  const std::string page =
+      with_bytes(with_bytes(std::string(page_text, page_length), "ICON_BYTES", bench.icon), "LARGE_BYTES", bench.large);
   shell::AppConfig config;
   config.identifier = "com.corvadel.desktop.imagebench";
   config.page_bridge_global = "__BENCH_SHELL__";
