@@ -431,8 +431,17 @@ class Bed:
         self.x("xdotool", "windowfocus", "--sync", str(window))
         self.x("xdotool", "key", "--clearmodifiers", keys)
 
+    def pointer_to(self, x, y):
+        """The xdotool words that bring the pointer to (x, y), for a command to go on
+        with: a move that waits until the pointer is there, or none if it is. (Under a
+        window manager, xdotool waits 15 s for a move to where the pointer already is.)"""
+        here = dict(line.split("=", 1) for line in self.x("xdotool", "getmouselocation", "--shell").split())
+        if (int(here["X"]), int(here["Y"])) == (x, y):
+            return []
+        return ["mousemove", "--sync", str(x), str(y)]
+
     def click(self, x, y):
-        self.x("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
+        self.x("xdotool", *self.pointer_to(x, y), "click", "1")
 
     def choose_from_menu(self, window, bar_height, menu, item):
         """Clicks the menu-th title of the window's menu bar (bar_height tall), then the
@@ -481,7 +490,7 @@ class Bed:
         return left, top, left + width, top + height
 
     def right_click(self, x, y):
-        self.x("xdotool", "mousemove", "--sync", str(x), str(y), "click", "3")
+        self.x("xdotool", *self.pointer_to(x, y), "click", "3")
 
     def resize(self, window, width, height):
         self.x("xdotool", "windowsize", str(window), str(width), str(height))
