@@ -29,7 +29,7 @@ from urllib.parse import urlsplit
 
 from processes import (DIE_WITH_BED, become_subreaper, descendants_of, executable_name,
                        reap_orphans, run, sanitizer_settings)
-from screen import Screenshot, send_close_request
+from screen import grab_screen, send_close_request
 from web import Listener, Web, make_certificates
 
 INSIDE_MARK = "CORVADEL_E2E_INSIDE"
@@ -503,10 +503,7 @@ class Bed:
 
     def screenshot(self, name=None):
         """The screen now; with a name, also saved as <artifacts>/<n>-<name>.png."""
-        ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
-                             capture_output=True, check=True,
-                             env={**os.environ, "DISPLAY": self.display}).stdout
-        shot = Screenshot(ppm)
+        shot = grab_screen(self.display)
         if name:
             self.shot_count += 1
             shot.save(self.artifacts / f"{self.shot_count:02d}-{name}.png")
@@ -521,7 +518,7 @@ class Bed:
             last[:] = [self.screenshot()]
             return shows(last[0])
         try:
-            wait_until(probe, timeout, f"the screen to show {name}", interval=0.3)
+            wait_until(probe, timeout, f"the screen to show {name}", interval=0.1)
         finally:
             if last:
                 self.shot_count += 1
