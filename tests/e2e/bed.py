@@ -27,7 +27,7 @@ import unittest
 from pathlib import Path
 from urllib.parse import urlsplit
 
-from processes import (DIE_WITH_BED, become_subreaper, descendants_of, executable_name,
+from processes import (DIE_WITH_BED, alive, become_subreaper, descendants_of, executable_name,
                        reap_orphans, run, sanitizer_settings)
 from screen import grab_screen, send_close_request
 from web import Listener, Web, make_certificates
@@ -416,15 +416,15 @@ class Bed:
 
     def settled_geometry(self, window, timeout=10):
         """The geometry once it has stopped changing for half a second."""
-        previous = self.geometry(window)
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            time.sleep(0.5)
+        settled = self.geometry(window)
+        since = time.monotonic()
+        deadline = since + timeout
+        while (now := time.monotonic()) - since < 0.5 and now < deadline:
+            time.sleep(min(0.1, since + 0.5 - now))
             current = self.geometry(window)
-            if current == previous:
-                break
-            previous = current
-        return previous
+            if current != settled:
+                settled, since = current, time.monotonic()
+        return settled
 
     def key(self, window, keys):
         """Focuses window and types keys (xdotool names, e.g. 'ctrl+q') as a user would."""
@@ -552,12 +552,15 @@ class Bed:
         for service in self.services:
             service.kill()
             service.wait()
-        for pid in descendants_of(os.getpid()):  # leftovers handed to us as subreaper
+        leftovers = descendants_of(os.getpid())  # handed to us as subreaper
+        for pid in leftovers:
             try:
                 os.kill(pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
-        time.sleep(0.2)
+        deadline = time.monotonic() + 1
+        while any(alive(pid) for pid in leftovers) and time.monotonic() < deadline:
+            time.sleep(0.01)
         self.reap()
         with open(self.artifacts / "requests.jsonl", "w") as log:
             for request in self.web.requests:
