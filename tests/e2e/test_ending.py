@@ -41,6 +41,16 @@ def end(bed_, program, way):
     return status, time.monotonic() - started, tree
 
 
+def run_only_when_idle(tree):
+    """Lets the main threads of tree, where a page's scripts run, take only a processor
+    that nothing else wants."""
+    for pid in tree:
+        try:
+            os.sched_setscheduler(pid, os.SCHED_IDLE, os.sched_param(0))
+        except ProcessLookupError:
+            pass  # ended
+
+
 def wait_until_gone(bed_, tree, timeout):
     def gone():
         bed_.reap()
@@ -89,7 +99,7 @@ class StubbornPage(bed.BedTestCase):
         cls.bed.web.serve_page(cls.bed.game_url, "stubborn.html")
 
     def test_the_program_still_ends_in_time_without_asking(self):
-        stuck, stuck_until = [], 0  # the tree of the run ended before, and when it must be gone
+        stuck = []  # each run's tree, and when it must be gone
         for way in ("Ctrl+Q", "close request", "SIGTERM"):
             with self.subTest(way=way):
                 mark = self.bed.web.mark()
@@ -99,17 +109,19 @@ class StubbornPage(bed.BedTestCase):
                 # A page may only ask to stay once the player has used it.
                 x, y, width, height = self.bed.geometry(window)
                 self.bed.click(x + width // 2, y + height // 2)
-                # The ending is timed on a machine busy with nothing else: the stuck
-                # process of the run before, left to spin while this one started, goes first.
-                wait_until_gone(self.bed, stuck, stuck_until - time.monotonic())
 
                 ended = self.bed.web.mark()
                 status, took, tree = end(self.bed, program, way)
                 self.assertEqual(status, 0, program.stderr_text())
                 self.assertLess(took, ENDING_BOUND)
                 self.bed.web.wait_report(ended, timeout=1, page="stubborn", event="pagehide")
-                stuck, stuck_until = tree, time.monotonic() - took + STUCK_TREE_GONE_WITHIN
-        wait_until_gone(self.bed, stuck, stuck_until - time.monotonic())
+                # Its web process spins in the page's loop until the engine's watchdog
+                # ends it; meanwhile it takes no time from the next run's ending.
+                run_only_when_idle(tree)
+                stuck.append((tree, time.monotonic() - took + STUCK_TREE_GONE_WITHIN))
+        for tree, deadline in stuck:
+            wait_until_gone(self.bed, tree, deadline - time.monotonic())
+
 
 if __name__ == "__main__":
     bed.main()
