@@ -27,9 +27,9 @@ import unittest
 from pathlib import Path
 from urllib.parse import urlsplit
 
-from processes import (DIE_WITH_BED, become_subreaper, descendants_of, executable_name,
+from processes import (DIE_WITH_BED, alive, become_subreaper, descendants_of, executable_name,
                        reap_orphans, run, sanitizer_settings)
-from screen import Screenshot, send_close_request
+from screen import grab_screen, send_close_request
 from web import Listener, Web, make_certificates
 
 INSIDE_MARK = "CORVADEL_E2E_INSIDE"
@@ -416,23 +416,32 @@ class Bed:
 
     def settled_geometry(self, window, timeout=10):
         """The geometry once it has stopped changing for half a second."""
-        previous = self.geometry(window)
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            time.sleep(0.5)
+        settled = self.geometry(window)
+        since = time.monotonic()
+        deadline = since + timeout
+        while (now := time.monotonic()) - since < 0.5 and now < deadline:
+            time.sleep(min(0.1, since + 0.5 - now))
             current = self.geometry(window)
-            if current == previous:
-                break
-            previous = current
-        return previous
+            if current != settled:
+                settled, since = current, time.monotonic()
+        return settled
 
     def key(self, window, keys):
         """Focuses window and types keys (xdotool names, e.g. 'ctrl+q') as a user would."""
         self.x("xdotool", "windowfocus", "--sync", str(window))
         self.x("xdotool", "key", "--clearmodifiers", keys)
 
+    def pointer_to(self, x, y):
+        """The xdotool words that bring the pointer to (x, y), for a command to go on
+        with: a move that waits until the pointer is there, or none if it is. (Under a
+        window manager, xdotool waits 15 s for a move to where the pointer already is.)"""
+        here = dict(line.split("=", 1) for line in self.x("xdotool", "getmouselocation", "--shell").split())
+        if (int(here["X"]), int(here["Y"])) == (x, y):
+            return []
+        return ["mousemove", "--sync", str(x), str(y)]
+
     def click(self, x, y):
-        self.x("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
+        self.x("xdotool", *self.pointer_to(x, y), "click", "1")
 
     def choose_from_menu(self, window, bar_height, menu, item):
         """Clicks the menu-th title of the window's menu bar (bar_height tall), then the
@@ -481,7 +490,7 @@ class Bed:
         return left, top, left + width, top + height
 
     def right_click(self, x, y):
-        self.x("xdotool", "mousemove", "--sync", str(x), str(y), "click", "3")
+        self.x("xdotool", *self.pointer_to(x, y), "click", "3")
 
     def resize(self, window, width, height):
         self.x("xdotool", "windowsize", str(window), str(width), str(height))
@@ -494,10 +503,7 @@ class Bed:
 
     def screenshot(self, name=None):
         """The screen now; with a name, also saved as <artifacts>/<n>-<name>.png."""
-        ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
-                             capture_output=True, check=True,
-                             env={**os.environ, "DISPLAY": self.display}).stdout
-        shot = Screenshot(ppm)
+        shot = grab_screen(self.display)
         if name:
             self.shot_count += 1
             shot.save(self.artifacts / f"{self.shot_count:02d}-{name}.png")
@@ -512,7 +518,7 @@ class Bed:
             last[:] = [self.screenshot()]
             return shows(last[0])
         try:
-            wait_until(probe, timeout, f"the screen to show {name}", interval=0.3)
+            wait_until(probe, timeout, f"the screen to show {name}", interval=0.1)
         finally:
             if last:
                 self.shot_count += 1
@@ -546,12 +552,15 @@ class Bed:
         for service in self.services:
             service.kill()
             service.wait()
-        for pid in descendants_of(os.getpid()):  # leftovers handed to us as subreaper
+        leftovers = descendants_of(os.getpid())  # handed to us as subreaper
+        for pid in leftovers:
             try:
                 os.kill(pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
-        time.sleep(0.2)
+        deadline = time.monotonic() + 1
+        while any(alive(pid) for pid in leftovers) and time.monotonic() < deadline:
+            time.sleep(0.01)
         self.reap()
         with open(self.artifacts / "requests.jsonl", "w") as log:
             for request in self.web.requests:

@@ -35,26 +35,39 @@ def stat_fields(pid):
     return Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
 
 
-def children_of(pid):
-    """Pids whose parent is pid, read from /proc."""
-    found = []
+def children_by_parent():
+    """Each pid's children, read from /proc in one pass."""
+    children = {}
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
-                if int(stat_fields(entry)[1]) == pid:
-                    found.append(int(entry))
+                children.setdefault(int(stat_fields(entry)[1]), []).append(int(entry))
             except OSError:
                 continue  # gone meanwhile
-    return found
+    return children
+
+
+def children_of(pid):
+    """Pids whose parent is pid, read from /proc."""
+    return children_by_parent().get(pid, [])
 
 
 def descendants_of(pid):
+    children = children_by_parent()
     found, queue = [], [pid]
     while queue:
-        for child in children_of(queue.pop()):
+        for child in children.get(queue.pop(), []):
             found.append(child)
             queue.append(child)
     return found
+
+
+def alive(pid):
+    """Whether pid runs: neither gone nor a zombie waiting to be collected."""
+    try:
+        return stat_fields(pid)[0] != "Z"
+    except OSError:
+        return False
 
 
 def executable_name(pid):

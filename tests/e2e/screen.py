@@ -18,8 +18,16 @@ class _XEvent(ctypes.Union):
     _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
-def send_close_request(display, window):
-    """Sends WM_DELETE_WINDOW, as a window manager does when the close button is pressed."""
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+def _xlib():
     x11 = ctypes.CDLL("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -28,9 +36,57 @@ def send_close_request(display, window):
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                ctypes.POINTER(_XEvent)]
     x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XDefaultScreen.argtypes = x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDisplayWidth.argtypes = x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XGetImage.restype = ctypes.POINTER(_XImage)
+    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                              ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x11.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+    return x11
+
+
+def _open(x11, display):
     connection = x11.XOpenDisplay(display.encode())
     if not connection:
         raise OSError(f"cannot open display {display}")
+    return connection
+
+
+def grab_screen(display):
+    """The whole screen of display now, read from the X server as a screenshot tool does
+    (a tenth of the time of starting one)."""
+    x11 = _xlib()
+    connection = _open(x11, display)
+    try:
+        screen = x11.XDefaultScreen(connection)
+        width, height = x11.XDisplayWidth(connection, screen), x11.XDisplayHeight(connection, screen)
+        all_planes, z_pixmap = 0xffffffff, 2
+        image = x11.XGetImage(connection, x11.XDefaultRootWindow(connection), 0, 0, width, height,
+                              all_planes, z_pixmap)
+        taken = time.time()
+        if not image:
+            raise OSError(f"cannot read the screen of display {display}")
+        try:
+            layout = image.contents
+            # What Xvfb gives at depth 24: each pixel as the bytes blue, green, red, unused.
+            if (layout.bits_per_pixel, layout.byte_order, layout.red_mask, layout.green_mask,
+                    layout.blue_mask, layout.bytes_per_line) != (32, 0, 0xff0000, 0xff00, 0xff, width * 4):
+                raise ValueError("the screen's pixels are not 32-bit BGRX")
+            bgrx = ctypes.string_at(layout.data, width * height * 4)
+        finally:
+            x11.XDestroyImage(image)
+    finally:
+        x11.XCloseDisplay(connection)
+    rgb = bytearray(width * height * 3)
+    rgb[0::3], rgb[1::3], rgb[2::3] = bgrx[2::4], bgrx[1::4], bgrx[0::4]
+    return Screenshot(width, height, bytes(rgb), taken)
+
+
+def send_close_request(display, window):
+    """Sends WM_DELETE_WINDOW, as a window manager does when the close button is pressed."""
+    x11 = _xlib()
+    connection = _open(x11, display)
     client_message = 33
     event = _XEvent()
     event.xclient.type = client_message
@@ -54,10 +110,8 @@ def png_size(path):
 class Screenshot:
     """The whole screen as RGB, kept as a PNG for people to look at."""
 
-    def __init__(self, ppm):
-        self.taken = time.time()
-        self.width, self.height, rest = self._split_ppm(ppm)
-        self.rgb = rest[: self.width * self.height * 3]
+    def __init__(self, width, height, rgb, taken):
+        self.width, self.height, self.rgb, self.taken = width, height, rgb, taken
 
     def save(self, path):
         rows = b"".join(b"\0" + self.rgb[y * self.width * 3:(y + 1) * self.width * 3]
@@ -67,21 +121,7 @@ class Screenshot:
         ihdr = (self.width.to_bytes(4, "big") + self.height.to_bytes(4, "big")
                 + bytes([8, 2, 0, 0, 0]))  # 8-bit RGB, no interlace
         path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr)
-                         + chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b""))
-
-    @staticmethod
-    def _split_ppm(ppm):
-        fields, position = [], 0
-        while len(fields) < 4:  # magic, width, height, maxval, each followed by whitespace
-            end = position
-            while ppm[end] not in b" \t\r\n":
-                end += 1
-            if end > position:
-                fields.append(ppm[position:end])
-            position = end + 1
-        if fields[0] != b"P6" or fields[3] != b"255":
-            raise ValueError("not an 8-bit binary PPM")
-        return int(fields[1]), int(fields[2]), ppm[position:]
+                         + chunk(b"IDAT", zlib.compress(rows, 1)) + chunk(b"IEND", b""))
 
     def pixel(self, x, y):
         """The colour at (x, y) as '#rrggbb'."""

@@ -41,6 +41,16 @@ def end(bed_, program, way):
     return status, time.monotonic() - started, tree
 
 
+def run_only_when_idle(tree):
+    """Lets the main threads of tree, where a page's scripts run, take only a processor
+    that nothing else wants."""
+    for pid in tree:
+        try:
+            os.sched_setscheduler(pid, os.SCHED_IDLE, os.sched_param(0))
+        except ProcessLookupError:
+            pass  # ended
+
+
 def wait_until_gone(bed_, tree, timeout):
     def gone():
         bed_.reap()
@@ -56,16 +66,20 @@ class LastWords(bed.BedTestCase):
         super().setUpClass()
         cls.bed.web.serve_page(cls.bed.game_url, "farewell.html")
 
+    def start_on(self, home, saved):
+        """Starts the program on home, where the page must find saved: what the run
+        before saved on its way out. Returns the run and what this page will save."""
+        mark = self.bed.web.mark()
+        program = self.bed.start(home=home)
+        loaded = self.bed.web.wait_report(mark, page="farewell", event="load")
+        self.assertEqual(loaded["stored"], saved, "the value saved on the way out is gone")
+        return program, loaded["token"]
+
     def test_each_way_keeps_what_the_page_saved_and_sent(self):
-        web, home = self.bed.web, None
+        web = self.bed.web
+        program, token = self.start_on(None, saved=None)
         for way in WAYS:
             with self.subTest(way=way):
-                mark = web.mark()
-                program = self.bed.start(home=home)
-                home = program.home
-                loaded = web.wait_report(mark, page="farewell", event="load")
-                token = loaded["token"]
-
                 ended = web.mark()
                 status, took, tree = end(self.bed, program, way)
                 self.assertEqual(status, 0, program.stderr_text())
@@ -73,12 +87,7 @@ class LastWords(bed.BedTestCase):
                 for event in ("pagehide fetch", "pagehide beacon", "visibilitychange"):
                     web.wait_report(ended, timeout=1, page="farewell", event=event, token=token)
                 wait_until_gone(self.bed, tree, TREE_GONE_WITHIN)
-
-                mark = web.mark()
-                program = self.bed.start(home=home)
-                again = web.wait_report(mark, page="farewell", event="load")
-                self.assertEqual(again["stored"], token, "the value saved on the way out is gone")
-                program.kill()
+                program, token = self.start_on(program.home, saved=token)
 
 
 class StubbornPage(bed.BedTestCase):
@@ -90,6 +99,7 @@ class StubbornPage(bed.BedTestCase):
         cls.bed.web.serve_page(cls.bed.game_url, "stubborn.html")
 
     def test_the_program_still_ends_in_time_without_asking(self):
+        stuck = []  # each run's tree, and when it must be gone
         for way in ("Ctrl+Q", "close request", "SIGTERM"):
             with self.subTest(way=way):
                 mark = self.bed.web.mark()
@@ -105,7 +115,12 @@ class StubbornPage(bed.BedTestCase):
                 self.assertEqual(status, 0, program.stderr_text())
                 self.assertLess(took, ENDING_BOUND)
                 self.bed.web.wait_report(ended, timeout=1, page="stubborn", event="pagehide")
-                wait_until_gone(self.bed, tree, STUCK_TREE_GONE_WITHIN)
+                # Its web process spins in the page's loop until the engine's watchdog
+                # ends it; meanwhile it takes no time from the next run's ending.
+                run_only_when_idle(tree)
+                stuck.append((tree, time.monotonic() - took + STUCK_TREE_GONE_WITHIN))
+        for tree, deadline in stuck:
+            wait_until_gone(self.bed, tree, deadline - time.monotonic())
 
 
 if __name__ == "__main__":

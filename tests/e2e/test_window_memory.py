@@ -156,8 +156,8 @@ class ZoomAndSound(Restarts):
             with self.subTest(keys=keys):
                 mark = self.bed.web.mark()
                 if keys == "wheel up":
-                    self.bed.x("xdotool", "mousemove", "--sync", str(x + width // 2),
-                               str(y + height // 2), "keydown", "ctrl", "click", "4", "keyup", "ctrl")
+                    self.bed.x("xdotool", *self.bed.pointer_to(x + width // 2, y + height // 2),
+                               "keydown", "ctrl", "click", "4", "keyup", "ctrl")
                 else:
                     self.bed.key(window, keys)
                 self.wait_for_width(mark, expected)

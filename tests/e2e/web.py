@@ -197,7 +197,8 @@ class Listener:
     def __init__(self, address, web, context):
         handler = type("Handler", (_Handler,), {"web": web})
         self.server = _TlsServer(address, handler, context)
-        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        # Closing waits for the server to look up from its poll: it looks often.
+        self.thread = threading.Thread(target=self.server.serve_forever, args=(0.05,), daemon=True)
         self.thread.start()
 
     def close(self):
