@@ -3,6 +3,9 @@ hostile ones that claim more than they carry."""
 
 import struct
 import zlib
+from pathlib import Path
+
+JPEG = Path(__file__).resolve().parent / "images" / "orange.jpg"  # 8x8 of one colour
 
 # Three by two pixels as RGBA, alpha included.
 PIXELS = bytes([255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0,
@@ -78,3 +81,16 @@ def transparent_png(side):
     header = struct.pack(">IIBBBBB", side, side, 8, 3, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + png_chunk(b"PLTE", bytes(3))
             + png_chunk(b"tRNS", b"\0") + png_chunk(b"IDAT", data) + png_chunk(b"IEND", b""))
+
+
+def serve_good_images(web, page_url):
+    """Serves what pages/images.html decodes first, under page_url's "good/"."""
+    rows = rows_of(PIXELS, WIDTH)
+    for name, body in {
+        "pixels.png": png(WIDTH, HEIGHT, rows),
+        "pixels.gif": gif(WIDTH, HEIGHT, OPAQUE),
+        "pixels.ico": ico(WIDTH, HEIGHT, PIXELS),
+        "pixels.svg": svg(WIDTH, HEIGHT, OPAQUE),
+        "orange.jpg": JPEG.read_bytes(),
+    }.items():
+        web.serve(page_url + "good/" + name, body, "application/octet-stream")

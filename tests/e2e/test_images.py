@@ -7,13 +7,11 @@ import base64
 import json
 import os
 import signal
-from pathlib import Path
 
 import bed
 import image_files as files
 from processes import descendants_of, executable_name, pss_kib
 
-HERE = Path(__file__).resolve().parent
 DECODER = "shell-image-decoder"
 NOT_AN_IMAGE = "image.from_bytes: not a PNG, JPEG, GIF, ICO or SVG image"
 ORANGE = (230, 120, 40)  # the JPEG's one colour, before its compression
@@ -59,15 +57,7 @@ class Images(bed.BedTestCase):
         super().setUpClass()
         web, game = cls.bed.web, cls.bed.game_url
         web.serve_page(game, "images.html")
-        rows = files.rows_of(files.PIXELS, files.WIDTH)
-        for name, body in {
-            "pixels.png": files.png(files.WIDTH, files.HEIGHT, rows),
-            "pixels.gif": files.gif(files.WIDTH, files.HEIGHT, files.OPAQUE),
-            "pixels.ico": files.ico(files.WIDTH, files.HEIGHT, files.PIXELS),
-            "pixels.svg": files.svg(files.WIDTH, files.HEIGHT, files.OPAQUE),
-            "orange.jpg": (HERE / "images" / "orange.jpg").read_bytes(),
-        }.items():
-            web.serve(game + "good/" + name, body, "application/octet-stream")
+        files.serve_good_images(web, game)
         for name, body in HOSTILE.items():
             web.serve(game + "hostile/" + name, body, "application/octet-stream")
         web.serve(game + "hostile/names", json.dumps(list(HOSTILE)).encode(), "application/json")
@@ -131,8 +121,7 @@ class ProgramEndingMidDecode(bed.BedTestCase):
     def test_no_helper_outlives_the_program(self):
         web, game = self.bed.web, self.bed.game_url
         web.serve_page(game, "images.html")
-        for name in ("pixels.png", "pixels.gif", "pixels.ico", "pixels.svg", "orange.jpg"):
-            web.serve(game + "good/" + name, b"", "application/octet-stream")
+        files.serve_good_images(web, game)
         web.serve(game + "hostile/turbulence.svg", HOSTILE["turbulence.svg"], "application/octet-stream")
         self.bed.window_manager()
         program = self.bed.start()

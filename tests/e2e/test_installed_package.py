@@ -12,6 +12,7 @@ import sys
 from pathlib import Path
 
 import bed
+import image_files
 from debian_package import (INSTALLED_PROGRAM, PACKAGE, InstallingTestCase, apt, desktop_entry, package_status,
                             start_from_entry)
 from screen import png_size
@@ -48,6 +49,7 @@ class InstalledPackage(InstallingTestCase):
         self.check_icons(entry["Icon"])
         self.check_image_decoder(files, HICOLOR / "32x32" / "apps" / f"{entry['Icon']}.png")
         self.start_from(entry)
+        self.decode_in_the_installed_program()
 
         apt("remove", PACKAGE)
         # With no configuration files to keep, removing leaves nothing, not even dpkg's record.
@@ -69,6 +71,19 @@ class InstalledPackage(InstallingTestCase):
         answer = subprocess.run([decoders[0]], input=png.read_bytes(), capture_output=True, check=True).stdout
         self.assertEqual(struct.unpack("<II", answer[:8]), (32, 32))
         self.assertEqual(answer[8:], png_rgba(png))
+
+    def decode_in_the_installed_program(self):
+        """A game page's images, decoded by the installed program through its helper."""
+        web = self.bed.web
+        web.serve_page(self.bed.game_url, "images.html")
+        image_files.serve_good_images(web, self.bed.game_url)
+        program = start_from_entry(self.bed)
+        good = web.wait_report(page="images", event="ready", timeout=60)["good"]
+        self.assertEqual(good["pixels.png"]["rgba"], {"answer": list(image_files.PIXELS)})
+        errors = program.stderr_text()
+        self.assertEqual("images are decoded without a sandbox" in errors, "web content runs without a sandbox" in errors,
+                         "the decoder is sandboxed wherever the web content is")
+        program.kill()
 
     def check_icons(self, icon):
         for size in ICON_SIZES:
