@@ -69,12 +69,16 @@ Bridge bridge;
 // A web page's documents: the one it shows, and how to reach each one's listeners.
 struct PageDocuments {
   std::string shown;
+  // The shown document's script context, kept: the engine would otherwise make
+  // it afresh for every call and drop it again after the reply.
+  JSCContext* shown_context = nullptr;
   std::map<std::string, JSCWeakValue*> deliverers;  // owned; weak, so a document can go
 
   PageDocuments() = default;
   PageDocuments(const PageDocuments&) = delete;
   PageDocuments& operator=(const PageDocuments&) = delete;
   ~PageDocuments() {
+    if (shown_context) g_object_unref(shown_context);
     for (auto& [id, deliver] : deliverers) g_object_unref(deliver);
   }
   // Forgets the documents the engine has let go.
@@ -121,8 +125,12 @@ using DocumentRef = std::shared_ptr<const Document>;
 
 void delete_document_ref(gpointer ref) { delete static_cast<DocumentRef*>(ref); }
 
-void tell_shown(WebKitWebPage* page, const std::string& document) {
-  documents_of(page).shown = document;
+void tell_shown(WebKitWebPage* page, const std::string& document, JSCContext* context) {
+  auto& documents = documents_of(page);
+  documents.shown = document;
+  g_object_ref(context);
+  if (documents.shown_context) g_object_unref(documents.shown_context);
+  documents.shown_context = context;
   webkit_web_page_send_message_to_view(
       page, webkit_user_message_new(protocol::kShown, g_variant_new_string(document.c_str())), nullptr, nullptr,
       nullptr);
@@ -252,7 +260,7 @@ JSCValue* on_call(GPtrArray* arguments, gpointer data) {
 void on_shown(gpointer data) {
   const Document& document = **static_cast<DocumentRef*>(data);
   if (WebKitWebPage* page = webkit_web_extension_get_page(bridge.extension, document.page)) {
-    if (documents_of(page).shown != document.id) tell_shown(page, document.id);
+    if (documents_of(page).shown != document.id) tell_shown(page, document.id, jsc_context_get_current());
   }
 }
 
@@ -280,8 +288,8 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   for (JSCValue* value : {call, shown, install, deliver}) {
     if (value) g_object_unref(value);
   }
+  tell_shown(page, document->id, context);
   g_object_unref(context);
-  tell_shown(page, document->id);
 }
 
 // An event for the listeners of one of the page's documents, if it is still shown.
