@@ -23,12 +23,21 @@ namespace {
 
 namespace protocol = shell::gtk::bridge_protocol;
 
-// The global, built from the native functions `call` and `shown`. What it uses
+// The global, built from the native functions `send` and `shown`. What it uses
 // of the page's classes it takes before any of the page's scripts run, and it
 // keeps its listeners where no prototype reaches. It returns the function that
 // hands an event to the document's listeners.
-constexpr char kPageScript[] = R"JS((function (globalName, call, shown) {
+//
+// Each call's promise is made here rather than by native code, which would
+// make a native function for every promise's executor: those go only with a
+// full garbage collection, and hold memory the collector does not see.
+constexpr char kPageScript[] = R"JS((function (globalName, send, shown) {
   "use strict";
+  const PagePromise = Promise;
+  const call = (name, args, handler, keep) => new PagePromise((resolve, reject) => {
+    if (keep === undefined) send(resolve, reject, name, args);
+    else send(resolve, reject, name, args, handler, keep);
+  });
   const handlers = Object.create(null);  // by listener id
   const reportError = globalThis.reportError;
   // Reached from the global through `listen`, so that `deliver` lives as long as the document.
@@ -205,56 +214,49 @@ std::optional<std::string> json_of(JSCValue* value) {
 }
 
 // The call {"name":..,"args":..} as JSON.stringify would write it, or why it cannot be sent.
-std::pair<std::string, std::string> write_call(JSCContext* context, GPtrArray* arguments) {
+std::pair<std::string, std::string> write_call(JSCContext* context, JSCValue* name, JSCValue* args) {
   std::string call = "{";
-  const char* fields[] = {"name", "args"};
-  for (guint i = 0; i < 2 && i < arguments->len; ++i) {
-    auto json = json_of(static_cast<JSCValue*>(arguments->pdata[i]));
+  const std::pair<const char*, JSCValue*> fields[] = {{"name", name}, {"args", args}};
+  for (auto [field, value] : fields) {
+    auto json = json_of(value);
     if (JSCException* exception = jsc_context_get_exception(context)) {
       g_autofree char* text = jsc_exception_to_string(exception);
       jsc_context_clear_exception(context);
       return {"", text};
     }
     if (!json) continue;
-    call += std::string(call.size() > 1 ? "," : "") + "\"" + fields[i] + "\":" + *json;
+    call += std::string(call.size() > 1 ? "," : "") + "\"" + field + "\":" + *json;
   }
   call += "}";
   if (call.size() > shell::kMaxCallBytes) return {"", std::string(shell::kCallTooLarge)};
   return {std::move(call), ""};
 }
 
-struct CallStart {
-  const Document& document;
-  GPtrArray* arguments;
-};
-
-// Sends the call, the promise's executor: its reply settles the promise.
-void start_call(JSCValue* resolve, JSCValue* reject, gpointer data) {
-  const auto& start = *static_cast<CallStart*>(data);
-  auto pending = std::make_unique<Pending>(JSC_VALUE(g_object_ref(resolve)), JSC_VALUE(g_object_ref(reject)));
-  if (start.arguments->len >= 4) {
-    pending->handler = JSC_VALUE(g_object_ref(start.arguments->pdata[2]));
-    pending->keep = JSC_VALUE(g_object_ref(start.arguments->pdata[3]));
+// Sends a call, from its promise's executor in the page script: (resolve,
+// reject, name, args), and for event.listen (handler, keep) after them. Its
+// reply settles the promise.
+void on_send(GPtrArray* arguments, gpointer data) {
+  const Document& document = **static_cast<DocumentRef*>(data);
+  if (arguments->len < 4) return;
+  auto argument = [arguments](guint i) { return JSC_VALUE(arguments->pdata[i]); };
+  auto pending = std::make_unique<Pending>(JSC_VALUE(g_object_ref(argument(0))), JSC_VALUE(g_object_ref(argument(1))));
+  if (arguments->len >= 6) {
+    pending->handler = JSC_VALUE(g_object_ref(argument(4)));
+    pending->keep = JSC_VALUE(g_object_ref(argument(5)));
   }
-  auto [call, failure] = write_call(jsc_value_get_context(resolve), start.arguments);
-  WebKitWebPage* page = webkit_web_extension_get_page(bridge.extension, start.document.page);
-  auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&start.document.frame));
+  auto [call, failure] = write_call(jsc_value_get_context(argument(0)), argument(2), argument(3));
+  WebKitWebPage* page = webkit_web_extension_get_page(bridge.extension, document.page);
+  auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&document.frame));
   if (!failure.empty() || !page || !frame) {
     reject_with(*pending, failure.empty() ? "the page is gone" : failure.c_str());
     if (frame) g_object_unref(frame);
     return;
   }
   const char* uri = webkit_frame_get_uri(frame);
-  GVariant* parameters =
-      g_variant_new(protocol::kCallParameters, uri ? uri : "", start.document.id.c_str(), call.c_str());
+  GVariant* parameters = g_variant_new(protocol::kCallParameters, uri ? uri : "", document.id.c_str(), call.c_str());
   g_object_unref(frame);
   webkit_web_page_send_message_to_view(page, webkit_user_message_new(protocol::kCall, parameters), nullptr, on_reply,
                                        pending.release());
-}
-
-JSCValue* on_call(GPtrArray* arguments, gpointer data) {
-  CallStart start{**static_cast<DocumentRef*>(data), arguments};
-  return jsc_value_new_promise(jsc_context_get_current(), start_call, &start);
 }
 
 void on_shown(gpointer data) {
@@ -270,12 +272,12 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   if (!webkit_frame_is_main_frame(frame)) return;  // frames get no bridge
   auto document = std::make_shared<const Document>(page, frame, new_document_id());
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-  JSCValue* call = jsc_value_new_function_variadic(context, "call", G_CALLBACK(on_call), new DocumentRef(document),
-                                                   delete_document_ref, JSC_TYPE_VALUE);
+  JSCValue* send = jsc_value_new_function_variadic(context, "send", G_CALLBACK(on_send), new DocumentRef(document),
+                                                   delete_document_ref, G_TYPE_NONE);
   JSCValue* shown = jsc_value_new_function(context, "shown", G_CALLBACK(on_shown), new DocumentRef(document),
                                            delete_document_ref, G_TYPE_NONE, 0);
   JSCValue* install = jsc_context_evaluate_with_source_uri(context, kPageScript, -1, "shell-bridge:page", 1);
-  JSCValue* deliver = jsc_value_function_call(install, G_TYPE_STRING, bridge.global_name.c_str(), JSC_TYPE_VALUE, call,
+  JSCValue* deliver = jsc_value_function_call(install, G_TYPE_STRING, bridge.global_name.c_str(), JSC_TYPE_VALUE, send,
                                               JSC_TYPE_VALUE, shown, G_TYPE_NONE);
   if (JSCException* exception = jsc_context_get_exception(context)) {
     g_autofree char* text = jsc_exception_to_string(exception);
@@ -285,7 +287,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   auto& documents = documents_of(page);
   documents.prune();
   if (deliver && jsc_value_is_function(deliver)) documents.deliverers[document->id] = jsc_weak_value_new(deliver);
-  for (JSCValue* value : {call, shown, install, deliver}) {
+  for (JSCValue* value : {send, shown, install, deliver}) {
     if (value) g_object_unref(value);
   }
   tell_shown(page, document->id, context);
