@@ -324,8 +324,11 @@ class Bed:
 
     def window_manager(self):
         """Starts a small window manager on the display, for what only one does: full
-        screen, minimising, maximising, raising. Returns once it manages windows."""
+        screen, minimising, maximising, raising. Returns once it manages windows; the
+        tests of one bed share it."""
         home = self.folder / "window-manager"
+        if home.exists():
+            return
         home.mkdir()
         self._spawn(["openbox", "--sm-disable"],
                     env={**os.environ, "DISPLAY": self.display, "HOME": str(home)})

@@ -32,15 +32,20 @@ class PageListeners(bed.BedTestCase):
 
 class Documents(bed.BedTestCase):
 
-    def test_a_page_leaving_for_another_site_leaves_nothing_behind(self):
+    def leave_first_page(self, second_body, second_headers=None):
+        """Starts on documents.html's first page, which shows its own menu in the bar and
+        then leaves for the second site, served second_body; returns the program and a
+        count of the titles in the menu bar of a screenshot."""
         web = self.bed.web
         page = (PAGES / "documents.html").read_text().replace("HOSTING_DOMAIN",
                                                               f'"{self.bed.settings["hosting_domain"]}"')
         web.serve(self.bed.game_url, page)
-        web.serve(f"https://cdn.{self.bed.settings['hosting_domain']}/documents", page)
+        web.serve(f"https://cdn.{self.bed.settings['hosting_domain']}/documents", second_body,
+                  headers=second_headers)
         go = web.hold(urljoin(self.bed.game_url, "__go"))
         self.bed.window_manager()
         program = self.bed.start()
+        self.addCleanup(program.kill)  # the next test's window takes the screen
         shown = web.wait_report(page="documents", event="shown")
         geometry = self.bed.settled_geometry(program.window())
         bar = geometry[3] - shown["height"]
@@ -51,9 +56,21 @@ class Documents(bed.BedTestCase):
 
         self.bed.wait_for_screen("the first page's menu in the bar", lambda shot: titles(shot) == 1)
         go.set()
-        probed = web.wait_report(page="documents", event="probed", timeout=60)
+        return program, titles
+
+    def test_a_page_leaving_for_another_site_leaves_nothing_behind(self):
+        program, titles = self.leave_first_page((PAGES / "documents.html").read_text().replace(
+            "HOSTING_DOMAIN", f'"{self.bed.settings["hosting_domain"]}"'))
+        probed = self.bed.web.wait_report(page="documents", event="probed", timeout=60)
         self.assertEqual(probed["found"], [])
         self.bed.wait_for_screen("the program's own menu bar", lambda shot: titles(shot) == PROGRAM_MENU_TITLES)
+        self.assertTrue(program.running())
+
+    def test_a_page_whose_scripts_may_not_run_takes_the_old_menu_away(self):
+        program, titles = self.leave_first_page("<!DOCTYPE html><title>No scripts</title><p>No scripts here.",
+                                                {"Content-Security-Policy": "sandbox allow-same-origin"})
+        self.bed.wait_for_screen("the program's own menu bar", lambda shot: titles(shot) == PROGRAM_MENU_TITLES,
+                                 timeout=20)
         self.assertTrue(program.running())
 
     def test_a_document_hears_an_event_once_for_each_of_its_listeners_up_to_the_limit(self):

@@ -46,7 +46,7 @@ class Web:
     """What the local servers serve, and everything they were asked."""
 
     def __init__(self):
-        self.routes = {}        # (host, path) -> (content type, body)
+        self.routes = {}        # (host, path) -> (content type, body, further headers)
         self.redirects = {}     # (host, path) -> where it redirects to
         self.held = {}          # (host, path) -> event that lets its answers go
         self.storable = set()   # (host, path) the browser may keep, e.g. in its back/forward cache
@@ -54,10 +54,11 @@ class Web:
         self.reports = []       # bodies POSTed to /__report by scenario pages
         self.changed = threading.Condition()
 
-    def serve(self, url, body, content_type="text/html; charset=utf-8", storable=False):
-        """Answers requests for url with body; not kept by the browser unless storable."""
+    def serve(self, url, body, content_type="text/html; charset=utf-8", storable=False, headers=None):
+        """Answers requests for url with body and any further headers; not kept by the
+        browser unless storable."""
         self.routes[route(url)] = (
-            content_type, body.encode() if isinstance(body, str) else body)
+            content_type, body.encode() if isinstance(body, str) else body, headers or {})
         if storable:
             self.storable.add(route(url))
 
@@ -146,7 +147,8 @@ class _Handler(BaseHTTPRequestHandler):
             headers["Location"] = self.web.redirects[(host, path)]
             answer = ("text/plain", b"moved", 302)
         elif (host, path) in self.web.routes:
-            answer = (*self.web.routes[(host, path)], 200)
+            content_type, payload, headers = self.web.routes[(host, path)]
+            answer = (content_type, payload, 200)
         else:
             answer = ("text/plain", b"not found", 404)
         self.web.record(request, report)

@@ -10,9 +10,8 @@
 // protocol and the limits.
 #include <webkit2/webkit-web-extension.h>
 
-#include <map>
+#include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -25,25 +24,49 @@ namespace protocol = shell::gtk::bridge_protocol;
 
 // The global, built from the native functions `send` and `shown`. What it uses
 // of the page's classes it takes before any of the page's scripts run, and it
-// keeps its listeners where no prototype reaches. It returns the function that
-// hands an event to the document's listeners.
+// keeps its listeners and waiting calls where no prototype reaches. It returns
+// `receive`, through which the window's side settles calls and hands events
+// to the document's listeners.
 //
-// Each call's promise is made here rather than by native code, which would
-// make a native function for every promise's executor: those go only with a
-// full garbage collection, and hold memory the collector does not see.
+// Calls are written and their answers read here, and wait here by number: the
+// native side then handles two plain values a call rather than the call's
+// functions and arguments, each of which it would have to wrap and hold.
 constexpr char kPageScript[] = R"JS((function (globalName, send, shown) {
   "use strict";
   const PagePromise = Promise;
-  const call = (name, args, handler, keep) => new PagePromise((resolve, reject) => {
-    if (keep === undefined) send(resolve, reject, name, args);
-    else send(resolve, reject, name, args, handler, keep);
-  });
-  const handlers = Object.create(null);  // by listener id
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
+  const create = Object.create;
+  const toText = String;
   const reportError = globalThis.reportError;
-  // Reached from the global through `listen`, so that `deliver` lives as long as the document.
-  const hooks = Object.create(null);
-  hooks.keep = (id, handler) => { handlers[id] = handler; };
-  hooks.deliver = (message) => {
+  const handlers = create(null);  // by listener id
+  const waiting = create(null);   // by call number, reused once answered
+  const unused = create(null);
+  let unusedCount = 0;
+  let numbers = 0;
+  const describe = (error) => {
+    try {
+      return toText(error);
+    } catch (ignored) {
+      return "the call cannot be written as JSON";
+    }
+  };
+  const call = (name, args, handler) => new PagePromise((resolve, reject) => {
+    const message = create(null);
+    message.name = name;
+    message.args = args;
+    let text;
+    try {
+      text = stringify(message);
+    } catch (error) {
+      reject(describe(error));
+      return;
+    }
+    const number = unusedCount > 0 ? unused[--unusedCount] : numbers++;
+    waiting[number] = {resolve, reject, handler};
+    send(number, text);
+  });
+  const deliver = (message) => {
     const ids = message.ids;
     for (let i = 0; i < ids.length; i++) {
       const handler = handlers[ids[i]];
@@ -55,17 +78,33 @@ constexpr char kPageScript[] = R"JS((function (globalName, send, shown) {
       }
     }
   };
+  // kind: 0 resolves call `number` with the JSON `text`, 1 rejects it, 2 is an event.
+  const receive = (kind, number, text) => {
+    if (kind === 2) return deliver(parse(text));
+    const waiter = waiting[number];
+    if (waiter === undefined) return;
+    waiting[number] = undefined;
+    unused[unusedCount++] = number;
+    const value = parse(text);
+    if (kind === 1) return waiter.reject(value);
+    if (waiter.handler !== undefined) handlers[value] = waiter.handler;
+    waiter.resolve(value);
+  };
   const api = Object.freeze({
     invoke: (name, args) => call(name, args === undefined ? {} : args),
     emit: (event, payload) => call("event.emit", {event, payload}),
     emitTo: (target, event, payload) => call("event.emit_to", {target, event, payload}),
-    listen: (event, handler) => call("event.listen", {event}, handler, hooks.keep),
+    listen: (event, handler) => call("event.listen", {event}, handler),
     unlisten: (id) => { delete handlers[id]; return call("event.unlisten", {id}); },
   });
   Object.defineProperty(globalThis, globalName, {value: api, enumerable: false});
-  addEventListener("pageshow", (event) => { if (event.isTrusted) shown(); });
-  return hooks.deliver;
+  // Also keeps `receive` as long as the document, in the back/forward cache too.
+  addEventListener("pageshow", (event) => { if (event.isTrusted) shown(receive); });
+  return receive;
 }))JS";
+
+// What `receive` is told.
+enum class Received { resolved = 0, rejected = 1, event = 2 };
 
 struct Bridge {
   WebKitWebExtension* extension = nullptr;
@@ -75,47 +114,6 @@ struct Bridge {
 };
 Bridge bridge;
 
-// A web page's documents: the one it shows, and how to reach each one's listeners.
-struct PageDocuments {
-  std::string shown;
-  // The shown document's script context, kept: the engine would otherwise make
-  // it afresh for every call and drop it again after the reply.
-  JSCContext* shown_context = nullptr;
-  std::map<std::string, JSCWeakValue*> deliverers;  // owned; weak, so a document can go
-
-  PageDocuments() = default;
-  PageDocuments(const PageDocuments&) = delete;
-  PageDocuments& operator=(const PageDocuments&) = delete;
-  ~PageDocuments() {
-    if (shown_context) g_object_unref(shown_context);
-    for (auto& [id, deliver] : deliverers) g_object_unref(deliver);
-  }
-  // Forgets the documents the engine has let go.
-  void prune() {
-    std::erase_if(deliverers, [](auto& entry) {
-      JSCValue* value = jsc_weak_value_get_value(entry.second);
-      if (value) {
-        g_object_unref(value);
-        return false;
-      }
-      g_object_unref(entry.second);
-      return true;
-    });
-  }
-};
-
-constexpr char kDocumentsKey[] = "shell-bridge-documents";
-
-PageDocuments& documents_of(WebKitWebPage* page) {
-  auto* documents = static_cast<PageDocuments*>(g_object_get_data(G_OBJECT(page), kDocumentsKey));
-  if (!documents) {
-    documents = new PageDocuments;
-    g_object_set_data_full(G_OBJECT(page), kDocumentsKey, documents,
-                           [](gpointer documents) { delete static_cast<PageDocuments*>(documents); });
-  }
-  return *documents;
-}
-
 // One document of a page, which its native functions serve.
 struct Document {
   Document(WebKitWebPage* page, WebKitFrame* frame, std::string id)
@@ -124,145 +122,143 @@ struct Document {
   }
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
-  ~Document() { g_weak_ref_clear(&frame); }
+  ~Document() {
+    g_weak_ref_clear(&frame);
+    if (receiver) g_object_unref(receiver);
+  }
 
   guint64 page;
   std::string id;
-  mutable GWeakRef frame;  // its top-level frame, whose URI is the caller's location
+  mutable GWeakRef frame;            // its top-level frame, whose URI is the caller's location
+  JSCWeakValue* receiver = nullptr;  // its `receive`; weak, so that the document can go
 };
-using DocumentRef = std::shared_ptr<const Document>;
+using DocumentRef = std::shared_ptr<Document>;
 
 void delete_document_ref(gpointer ref) { delete static_cast<DocumentRef*>(ref); }
 
-void tell_shown(WebKitWebPage* page, const std::string& document, JSCContext* context) {
-  auto& documents = documents_of(page);
-  documents.shown = document;
-  g_object_ref(context);
-  if (documents.shown_context) g_object_unref(documents.shown_context);
-  documents.shown_context = context;
+// The document a web page shows, and its `receive`, held while it is shown.
+struct ShownDocument {
+  ShownDocument() = default;
+  ShownDocument(const ShownDocument&) = delete;
+  ShownDocument& operator=(const ShownDocument&) = delete;
+  ~ShownDocument() {
+    if (receiver) g_object_unref(receiver);
+    if (dom) g_object_unref(dom);
+  }
+
+  std::string id;
+  JSCValue* receiver = nullptr;  // none for a document whose scripts may not run
+  GObject* dom = nullptr;        // held, so that no later document takes its address
+};
+
+constexpr char kShownKey[] = "shell-bridge-shown";
+
+ShownDocument& shown_in(WebKitWebPage* page) {
+  auto* shown = static_cast<ShownDocument*>(g_object_get_data(G_OBJECT(page), kShownKey));
+  if (!shown) {
+    shown = new ShownDocument;
+    g_object_set_data_full(G_OBJECT(page), kShownKey, shown,
+                           [](gpointer shown) { delete static_cast<ShownDocument*>(shown); });
+  }
+  return *shown;
+}
+
+// The page's current DOM document, to tell one document from the next. The
+// engine keeps the same object for a document while anything holds it.
+GObject* dom_document_of(WebKitWebPage* page) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  return G_OBJECT(webkit_web_page_get_dom_document(page));
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+void tell_shown(WebKitWebPage* page, const std::string& document, JSCValue* receiver) {
+  auto& shown = shown_in(page);
+  if (shown.id == document) return;
+  shown.id = document;
+  if (receiver) g_object_ref(receiver);
+  if (shown.receiver) g_object_unref(shown.receiver);
+  shown.receiver = receiver;
+  GObject* dom = dom_document_of(page);
+  if (dom) g_object_ref(dom);
+  if (shown.dom) g_object_unref(shown.dom);
+  shown.dom = dom;
   webkit_web_page_send_message_to_view(
       page, webkit_user_message_new(protocol::kShown, g_variant_new_string(document.c_str())), nullptr, nullptr,
       nullptr);
 }
 
-// A call waiting for its reply; after `event.listen`, `keep` takes the listener.
-struct Pending {
-  Pending(JSCValue* resolve, JSCValue* reject) : resolve(resolve), reject(reject) {}
-  Pending(const Pending&) = delete;
-  Pending& operator=(const Pending&) = delete;
-
-  JSCValue* resolve;
-  JSCValue* reject;
-  JSCValue* handler = nullptr;
-  JSCValue* keep = nullptr;
-
-  ~Pending() {
-    for (JSCValue* value : {resolve, reject, handler, keep}) {
-      if (value) g_object_unref(value);
-    }
-  }
-};
-
-void settle(JSCValue* function, JSCValue* value) {
-  if (JSCValue* result = jsc_value_function_call(function, JSC_TYPE_VALUE, value, G_TYPE_NONE)) {
+// Hands `text` to a document's `receive`.
+void hand_to(JSCValue* receiver, Received kind, guint number, const char* text) {
+  if (JSCValue* result = jsc_value_function_call(receiver, G_TYPE_INT, static_cast<int>(kind), G_TYPE_UINT, number,
+                                                 G_TYPE_STRING, text, G_TYPE_NONE)) {
     g_object_unref(result);
   }
 }
 
-void reject_with(const Pending& pending, const char* text) {
-  JSCValue* reason = jsc_value_new_string(jsc_value_get_context(pending.reject), text);
-  settle(pending.reject, reason);
-  g_object_unref(reason);
+void reject_now(JSCValue* receiver, guint number, const char* reason) {
+  JSCValue* text = jsc_value_new_string(jsc_value_get_context(receiver), reason);
+  g_autofree char* json = jsc_value_to_json(text, 0);
+  g_object_unref(text);
+  hand_to(receiver, Received::rejected, number, json);
 }
+
+// A call waiting for its reply, holding the calling document's `receive`.
+struct Pending {
+  JSCValue* receiver;
+  guint number;
+};
 
 void on_reply(GObject* page, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
   GError* error = nullptr;
   WebKitUserMessage* reply = webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, &error);
   if (!reply) {
-    reject_with(*pending, error->message);
+    reject_now(pending->receiver, pending->number, error->message);
     g_error_free(error);
-    return;
-  }
-  GVariant* parameters = webkit_user_message_get_parameters(reply);
-  const char* text = parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING)
-                         ? g_variant_get_string(parameters, nullptr)
-                         : "null";
-  JSCContext* context = jsc_value_get_context(pending->resolve);
-  JSCValue* value = jsc_value_new_from_json(context, text);
-  if (g_strcmp0(webkit_user_message_get_name(reply), protocol::kResolved) == 0) {
-    if (pending->keep) {
-      if (JSCValue* kept = jsc_value_function_call(pending->keep, JSC_TYPE_VALUE, value, JSC_TYPE_VALUE,
-                                                   pending->handler, G_TYPE_NONE)) {
-        g_object_unref(kept);
-      }
-    }
-    settle(pending->resolve, value);
   } else {
-    settle(pending->reject, value);
+    GVariant* parameters = webkit_user_message_get_parameters(reply);
+    const char* text = parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING)
+                           ? g_variant_get_string(parameters, nullptr)
+                           : "null";
+    const bool resolved = g_strcmp0(webkit_user_message_get_name(reply), protocol::kResolved) == 0;
+    hand_to(pending->receiver, resolved ? Received::resolved : Received::rejected, pending->number, text);
+    g_object_unref(reply);
   }
-  g_object_unref(value);
-  g_object_unref(reply);
+  g_object_unref(pending->receiver);
 }
 
-// JSON text of `value`, as JSON.stringify gives it: nothing for what it leaves
-// out (undefined, functions); an exception thrown meanwhile stays set on the context.
-std::optional<std::string> json_of(JSCValue* value) {
-  g_autofree char* text = jsc_value_to_json(value, 0);
-  if (!text) return std::nullopt;
-  return std::string(text);
+// The calling document's `receive`, a new reference; none once the document is gone.
+JSCValue* receiver_of(WebKitWebPage* page, const Document& document) {
+  const auto& shown = shown_in(page);
+  if (shown.id == document.id && shown.receiver) return JSC_VALUE(g_object_ref(shown.receiver));
+  return document.receiver ? jsc_weak_value_get_value(document.receiver) : nullptr;
 }
 
-// The call {"name":..,"args":..} as JSON.stringify would write it, or why it cannot be sent.
-std::pair<std::string, std::string> write_call(JSCContext* context, JSCValue* name, JSCValue* args) {
-  std::string call = "{";
-  const std::pair<const char*, JSCValue*> fields[] = {{"name", name}, {"args", args}};
-  for (auto [field, value] : fields) {
-    auto json = json_of(value);
-    if (JSCException* exception = jsc_context_get_exception(context)) {
-      g_autofree char* text = jsc_exception_to_string(exception);
-      jsc_context_clear_exception(context);
-      return {"", text};
-    }
-    if (!json) continue;
-    call += std::string(call.size() > 1 ? "," : "") + "\"" + field + "\":" + *json;
-  }
-  call += "}";
-  if (call.size() > shell::kMaxCallBytes) return {"", std::string(shell::kCallTooLarge)};
-  return {std::move(call), ""};
-}
-
-// Sends a call, from its promise's executor in the page script: (resolve,
-// reject, name, args), and for event.listen (handler, keep) after them. Its
-// reply settles the promise.
-void on_send(GPtrArray* arguments, gpointer data) {
+// Sends call `number`, the JSON `call` the page script wrote. Its reply settles it.
+void on_send(guint number, const char* call, gpointer data) {
   const Document& document = **static_cast<DocumentRef*>(data);
-  if (arguments->len < 4) return;
-  auto argument = [arguments](guint i) { return JSC_VALUE(arguments->pdata[i]); };
-  auto pending = std::make_unique<Pending>(JSC_VALUE(g_object_ref(argument(0))), JSC_VALUE(g_object_ref(argument(1))));
-  if (arguments->len >= 6) {
-    pending->handler = JSC_VALUE(g_object_ref(argument(4)));
-    pending->keep = JSC_VALUE(g_object_ref(argument(5)));
-  }
-  auto [call, failure] = write_call(jsc_value_get_context(argument(0)), argument(2), argument(3));
   WebKitWebPage* page = webkit_web_extension_get_page(bridge.extension, document.page);
+  JSCValue* receiver = page ? receiver_of(page, document) : nullptr;
+  if (!receiver) return;  // the document is going
   auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&document.frame));
-  if (!failure.empty() || !page || !frame) {
-    reject_with(*pending, failure.empty() ? "the page is gone" : failure.c_str());
+  if (std::strlen(call) > shell::kMaxCallBytes || !frame) {
+    reject_now(receiver, number, frame ? shell::kCallTooLarge.data() : "the page is gone");
     if (frame) g_object_unref(frame);
+    g_object_unref(receiver);
     return;
   }
   const char* uri = webkit_frame_get_uri(frame);
-  GVariant* parameters = g_variant_new(protocol::kCallParameters, uri ? uri : "", document.id.c_str(), call.c_str());
+  GVariant* parameters = g_variant_new(protocol::kCallParameters, uri ? uri : "", document.id.c_str(), call);
   g_object_unref(frame);
   webkit_web_page_send_message_to_view(page, webkit_user_message_new(protocol::kCall, parameters), nullptr, on_reply,
-                                       pending.release());
+                                       new Pending{receiver, number});
 }
 
-void on_shown(gpointer data) {
+// A document shown, on its first `pageshow` or back from the back/forward cache.
+void on_shown(JSCValue* receiver, gpointer data) {
   const Document& document = **static_cast<DocumentRef*>(data);
   if (WebKitWebPage* page = webkit_web_extension_get_page(bridge.extension, document.page)) {
-    if (documents_of(page).shown != document.id) tell_shown(page, document.id, jsc_context_get_current());
+    tell_shown(page, document.id, receiver);
   }
 }
 
@@ -270,27 +266,26 @@ std::string new_document_id() { return bridge.process + "-" + std::to_string(++b
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
   if (!webkit_frame_is_main_frame(frame)) return;  // frames get no bridge
-  auto document = std::make_shared<const Document>(page, frame, new_document_id());
+  auto document = std::make_shared<Document>(page, frame, new_document_id());
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-  JSCValue* send = jsc_value_new_function_variadic(context, "send", G_CALLBACK(on_send), new DocumentRef(document),
-                                                   delete_document_ref, G_TYPE_NONE);
+  JSCValue* send = jsc_value_new_function(context, "send", G_CALLBACK(on_send), new DocumentRef(document),
+                                          delete_document_ref, G_TYPE_NONE, 2, G_TYPE_UINT, G_TYPE_STRING);
   JSCValue* shown = jsc_value_new_function(context, "shown", G_CALLBACK(on_shown), new DocumentRef(document),
-                                           delete_document_ref, G_TYPE_NONE, 0);
+                                           delete_document_ref, G_TYPE_NONE, 1, JSC_TYPE_VALUE);
   JSCValue* install = jsc_context_evaluate_with_source_uri(context, kPageScript, -1, "shell-bridge:page", 1);
-  JSCValue* deliver = jsc_value_function_call(install, G_TYPE_STRING, bridge.global_name.c_str(), JSC_TYPE_VALUE, send,
+  JSCValue* receive = jsc_value_function_call(install, G_TYPE_STRING, bridge.global_name.c_str(), JSC_TYPE_VALUE, send,
                                               JSC_TYPE_VALUE, shown, G_TYPE_NONE);
   if (JSCException* exception = jsc_context_get_exception(context)) {
     g_autofree char* text = jsc_exception_to_string(exception);
     g_warning("the page bridge could not be set up: %s", text);
     jsc_context_clear_exception(context);
   }
-  auto& documents = documents_of(page);
-  documents.prune();
-  if (deliver && jsc_value_is_function(deliver)) documents.deliverers[document->id] = jsc_weak_value_new(deliver);
-  for (JSCValue* value : {send, shown, install, deliver}) {
+  const bool installed = receive && jsc_value_is_function(receive);
+  if (installed) document->receiver = jsc_weak_value_new(receive);
+  tell_shown(page, document->id, installed ? receive : nullptr);
+  for (JSCValue* value : {send, shown, install, receive}) {
     if (value) g_object_unref(value);
   }
-  tell_shown(page, document->id, context);
   g_object_unref(context);
 }
 
@@ -302,21 +297,20 @@ gboolean on_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
   const char* document = nullptr;
   const char* event = nullptr;
   g_variant_get(parameters, "(&s&s)", &document, &event);
-  auto& documents = documents_of(page);
-  auto found = documents.deliverers.find(document);
-  if (documents.shown == document && found != documents.deliverers.end()) {
-    if (JSCValue* deliver = jsc_weak_value_get_value(found->second)) {
-      JSCValue* value = jsc_value_new_from_json(jsc_value_get_context(deliver), event);
-      settle(deliver, value);
-      g_object_unref(value);
-      g_object_unref(deliver);
-    }
-  }
+  const auto& shown = shown_in(page);
+  if (shown.id == document && shown.receiver) hand_to(shown.receiver, Received::event, 0, event);
   return TRUE;
+}
+
+// A document whose scripts may not run (sandboxed by its Content-Security-Policy)
+// gets no window object: it is told as shown, without a bridge, once it has loaded.
+void on_document_loaded(WebKitWebPage* page, gpointer) {
+  if (dom_document_of(page) != shown_in(page).dom) tell_shown(page, new_document_id(), nullptr);
 }
 
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
   g_signal_connect(page, "user-message-received", G_CALLBACK(on_message), nullptr);
+  g_signal_connect(page, "document-loaded", G_CALLBACK(on_document_loaded), nullptr);
 }
 
 }  // namespace
