@@ -1,6 +1,7 @@
 """Bridge round-trip benchmark: a page invoking a trivial command through the shell's
 bridge 10,000 times, each call awaited before the next, beside the engine's floor (the
-same page posting bare script messages with reply). Both run at once, 3 s after their page
+same page posting bare script messages with reply, its web content in bubblewrap wherever the
+shell's is, so that the two differ by the bridge alone). Both run at once, 3 s after their page
 loaded, and take turns of 1,000 calls, one waiting while the other calls, so that the
 machine's noise falls on both alike. Then each sends 1,000 calls at once, and twice
 100,000 calls in a row, to see whether memory stops growing; and the shell's bridge brings
@@ -70,12 +71,13 @@ def tree_usage(pid):
 class Program:
     """One of the two programs on the benchmark page, stopped at the page's marks."""
 
-    def __init__(self, path, home):
+    def __init__(self, command, home):
+        path = command[0]
         self.name = path.name
         env = {**os.environ, "HOME": str(home), "XDG_DATA_HOME": str(home / "data"),
                "XDG_CACHE_HOME": str(home / "cache"), "XDG_CONFIG_HOME": str(home / "config"),
                "DBUS_SESSION_BUS_ADDRESS": "disabled:"}  # no running copy of anything to reach
-        self.process = subprocess.Popen(["taskset", "--cpu-list", CPU, str(path), str(PAGE)], env=env, text=True,
+        self.process = subprocess.Popen(["taskset", "--cpu-list", CPU, *map(str, command), str(PAGE)], env=env, text=True,
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.watchdog = threading.Timer(TIMEOUT_SECONDS, self.process.kill)
         self.watchdog.start()
@@ -113,9 +115,9 @@ class Program:
             sys.exit(f"{self.name}: the page failed: {self.page['error']}")
 
 
-def measure(paths, scratch):
+def measure(commands, scratch):
     """One run of both programs, taking turns: {name: (the page's report, {phase: tree_usage})}."""
-    programs = [Program(path, scratch / path.name) for path in paths.values()]
+    programs = [Program(command, scratch / command[0].name) for command in commands.values()]
     for program in programs:
         program.expect("before")
     turns = list(programs)
@@ -133,7 +135,7 @@ def measure(paths, scratch):
             if program.next_mark() is None:
                 program.finish()
                 running.remove(program)
-    return {name: (program.page, program.usage) for name, program in zip(paths, programs)}
+    return {name: (program.page, program.usage) for name, program in zip(commands, programs)}
 
 
 def percentile(values, fraction):
@@ -150,13 +152,27 @@ def growth_mib(usage, field="Pss", process=None, since="before", until="settled"
     return (total(usage[until], field, process) - total(usage[since], field, process)) / MIB
 
 
+def bubblewrap_works():
+    """Whether web content can run in bubblewrap here, as the shell then runs it."""
+    try:
+        return subprocess.run(["bwrap", "--unshare-all", "--die-with-parent", "--ro-bind", "/", "/", "--proc", "/proc",
+                               "--dev", "/dev", "true"], capture_output=True).returncode == 0
+    except OSError:
+        return False
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", type=Path, default=Path("build"), help="the build folder")
     parser.add_argument("--runs", type=int, default=3, help="runs, each of both programs")
+    parser.add_argument("--bare-floor", action="store_true", help="the floor's web content without a sandbox")
     options = parser.parse_args()
     folder = options.build.resolve() / "tests" / "bench" / "bridge"
-    programs = {"floor (bare script messages)": folder / "bridge_floor", "shell's bridge": folder / "bridge_bench"}
+    # The floor's web content runs sandboxed where the shell's does, so that the two differ by the bridge alone.
+    floor = [folder / "bridge_floor", *(["--sandbox"] if bubblewrap_works() else [])]
+    if options.bare_floor:
+        floor = floor[:1]
+    programs = {"floor (bare script messages)": floor, "shell's bridge": [folder / "bridge_bench"]}
     rows = []
     with tempfile.TemporaryDirectory() as scratch:
         for number in range(options.runs):

@@ -55,11 +55,14 @@ void add_handler(WebKitUserContentManager* content, const char* name, GCallback 
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s PAGE.html\n", argv[0]);
+  const bool sandboxed = argc == 3 && std::string(argv[1]) == "--sandbox";
+  if (argc != 2 && !sandboxed) {
+    std::fprintf(stderr, "usage: %s [--sandbox] PAGE.html\n", argv[0]);
     return 2;
   }
-  page = bench::read_file(argv[1]);
+  page = bench::read_file(argv[argc - 1]);
+  // Web content in bubblewrap, as the shell runs it where it can.
+  if (sandboxed) webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
   webkit_web_context_register_uri_scheme(webkit_web_context_get_default(), "app", serve_page, nullptr, nullptr);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   add_handler(content, "ping", G_CALLBACK(on_ping));
