@@ -2,6 +2,7 @@
 their pixels, and the close request a window manager sends."""
 
 import ctypes
+import os
 import subprocess
 import time
 import zlib
@@ -161,7 +162,9 @@ class Screenshot:
         ppm = b"P6\n%d %d\n255\n" % (right - left, bottom - top) + crop
         scaled = subprocess.run(["convert", "ppm:-", "-resize", "300%", "-colorspace", "Gray",
                                  "png:-"], input=ppm, capture_output=True, check=True).stdout
+        # On one thread: its threads would only wait on each other for a box this small.
         text = subprocess.run(["tesseract", "stdin", "stdout", "--psm", "4"], input=scaled,
+                              env={**os.environ, "OMP_THREAD_LIMIT": "1"},
                               capture_output=True, check=True).stdout.decode()
         return [line.strip() for line in text.splitlines() if line.strip()]
 
