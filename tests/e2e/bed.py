@@ -14,6 +14,8 @@ screenshots and the program's output stay in build/tests/e2e/artifacts/ to look 
 """
 
 import argparse
+import atexit
+import functools
 import json
 import os
 import shutil
@@ -129,6 +131,15 @@ def lay_out_home(home):
         user_dirs.write_text('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
 
 
+@functools.cache
+def certificates(hosts):
+    """The CA and server certificate for hosts that the beds of this process share,
+    made by the first of them."""
+    folder = Path(tempfile.mkdtemp(prefix="corvadel-e2e-certificates-"))
+    atexit.register(shutil.rmtree, folder, ignore_errors=True)
+    return make_certificates(folder, list(hosts))
+
+
 class Run:
     """One start of a program, with its own home and XDG folders unless given some."""
 
@@ -227,7 +238,7 @@ class Bed:
         hosts.write_text(f"127.0.0.1 localhost\n{GAME_ADDRESS} {self.game_host}\n"
                          + "".join(f"{OTHERS_ADDRESS} {h}\n" for h in self.other_hosts))
         self.bind_over(hosts, "/etc/hosts")
-        ca, cert, key = make_certificates(self.folder, [self.game_host, *self.other_hosts])
+        ca, cert, key = certificates((self.game_host, *self.other_hosts))
         bundle = self.folder / "ca-certificates.crt"
         bundle.write_bytes(Path(SYSTEM_CA_BUNDLE).read_bytes() + ca.read_bytes())
         self.bind_over(bundle, SYSTEM_CA_BUNDLE)

@@ -2,6 +2,8 @@
 their pixels, and the close request a window manager sends."""
 
 import ctypes
+import functools
+import os
 import subprocess
 import time
 import zlib
@@ -78,9 +80,7 @@ def grab_screen(display):
             x11.XDestroyImage(image)
     finally:
         x11.XCloseDisplay(connection)
-    rgb = bytearray(width * height * 3)
-    rgb[0::3], rgb[1::3], rgb[2::3] = bgrx[2::4], bgrx[1::4], bgrx[0::4]
-    return Screenshot(width, height, bytes(rgb), taken)
+    return Screenshot(width, height, bgrx, taken)
 
 
 def send_close_request(display, window):
@@ -110,8 +110,16 @@ def png_size(path):
 class Screenshot:
     """The whole screen as RGB, kept as a PNG for people to look at."""
 
-    def __init__(self, width, height, rgb, taken):
-        self.width, self.height, self.rgb, self.taken = width, height, rgb, taken
+    def __init__(self, width, height, bgrx, taken):
+        self.width, self.height, self.bgrx, self.taken = width, height, bgrx, taken
+
+    @functools.cached_property
+    def rgb(self):
+        """The pixels as the bytes red, green, blue, made once asked for: a look at a few
+        pixels needs only those."""
+        rgb = bytearray(self.width * self.height * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = self.bgrx[2::4], self.bgrx[1::4], self.bgrx[0::4]
+        return bytes(rgb)
 
     def save(self, path):
         rows = b"".join(b"\0" + self.rgb[y * self.width * 3:(y + 1) * self.width * 3]
@@ -125,8 +133,8 @@ class Screenshot:
 
     def pixel(self, x, y):
         """The colour at (x, y) as '#rrggbb'."""
-        offset = (y * self.width + x) * 3
-        return "#" + self.rgb[offset:offset + 3].hex()
+        offset = (y * self.width + x) * 4
+        return "#" + self.bgrx[offset:offset + 3][::-1].hex()
 
     def find(self, colour, box):
         """Count and bounding box (left, top, right, bottom) of pixels of colour inside box."""
@@ -161,7 +169,9 @@ class Screenshot:
         ppm = b"P6\n%d %d\n255\n" % (right - left, bottom - top) + crop
         scaled = subprocess.run(["convert", "ppm:-", "-resize", "300%", "-colorspace", "Gray",
                                  "png:-"], input=ppm, capture_output=True, check=True).stdout
+        # On one thread: its threads would only wait on each other for a box this small.
         text = subprocess.run(["tesseract", "stdin", "stdout", "--psm", "4"], input=scaled,
+                              env={**os.environ, "OMP_THREAD_LIMIT": "1"},
                               capture_output=True, check=True).stdout.decode()
         return [line.strip() for line in text.splitlines() if line.strip()]
 

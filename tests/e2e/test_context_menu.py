@@ -19,23 +19,29 @@ PAGE_POINT = (1000, 200)  # nothing of the page's own there
 
 
 class ContextMenus(bed.BedTestCase):
+    """One run of the program on the page, whose menus each test opens and closes."""
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
         cls.bed.window_manager()
         cls.bed.web.serve_page(cls.bed.game_url, "context_menu.html")
+        mark = cls.bed.web.mark()
+        cls.program = cls.bed.start()
+        cls.loaded = cls.bed.web.wait_report(mark, page="context-menu", event="load")
+        cls.window = cls.program.window()
+        cls.geometry = cls.bed.settled_geometry(cls.window)
+        cls.view = bed.view_box(cls.geometry, cls.loaded["width"], cls.loaded["height"])
+        cls.bar = cls.geometry[3] - cls.loaded["height"]
 
     def setUp(self):
-        mark = self.bed.web.mark()
-        self.program = self.bed.start()
-        self.addCleanup(self.program.kill)
-        self.loaded = self.bed.web.wait_report(mark, page="context-menu", event="load")
-        self.window = self.program.window()
-        self.geometry = self.bed.settled_geometry(self.window)
-        self.view = bed.view_box(self.geometry, self.loaded["width"], self.loaded["height"])
-        self.bar = self.geometry[3] - self.loaded["height"]
+        self.addCleanup(self.close_any_menu)
         self.bed.wait_for_screen("page", bed.fills(PAGE_BACKGROUND, self.view))
+
+    def close_any_menu(self):
+        """Closes a menu a test left open, failing, so that the next test starts on the page."""
+        if self.bed.popups(self.window):
+            self.close_menu()
 
     def point(self, place):
         """The screen point of a place of MENUS."""

@@ -10,7 +10,8 @@ MAXIMISED = {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"}
 
 
 class ManagedWindow(bed.BedTestCase):
-    """Each test gets a fresh program, unique on the session bus, with the game loaded."""
+    """Each test gets a fresh program, unique on the session bus, with the game loaded,
+    under the window manager the tests share."""
 
     @classmethod
     def setUpClass(cls):
@@ -43,9 +44,6 @@ class ManagedWindow(bed.BedTestCase):
         self.bed.web.wait_report(mark, page="game", event="resize", width=1280, height=800)
         self.assert_game_fills("normal again", 1280, 800, self.normal)
 
-
-class FullScreen(ManagedWindow):
-
     def test_each_key_toggles_full_screen(self):
         for keys in ("F11", "ctrl+super+f"):
             with self.subTest(keys=keys):
@@ -64,17 +62,11 @@ class FullScreen(ManagedWindow):
                 self.wait_for_state(absent={"FULLSCREEN"})
                 self.assert_back_to_normal(mark)
 
-
-class Minimise(ManagedWindow):
-
     def test_ctrl_m_minimises(self):
         self.bed.key(self.window, "ctrl+m")
         self.wait_for_state(present={"HIDDEN"})
         self.assertEqual(self.bed.windows(pid=self.program.pid), [], "no longer mapped")
         self.assertTrue(self.program.running())
-
-
-class Zoom(ManagedWindow):
 
     def test_zoom_in_the_window_menu_toggles_maximised(self):
         mark = self.bed.web.mark()
@@ -94,9 +86,6 @@ class Zoom(ManagedWindow):
         self.wait_for_state(absent=MAXIMISED)
         self.assert_back_to_normal(mark)
 
-
-class About(ManagedWindow):
-
     def test_about_opens_a_dialog_over_the_window(self):
         self.bed.choose_from_menu(self.window, self.bar, APP_MENU, ABOUT)
         dialog = bed.wait_until(lambda: self.bed.windows("^About Corvadel$", self.program.pid),
@@ -114,9 +103,7 @@ class About(ManagedWindow):
         self.assertEqual(self.bed.windows(pid=self.program.pid), [self.window])
         self.assertTrue(self.program.running())
 
-
-class SecondLaunch(ManagedWindow):
-    """A second launch hands over to the running program, which comes to the front."""
+    # A second launch hands over to the running program, which comes to the front.
 
     def minimise(self):
         self.bed.key(self.window, "ctrl+m")
