@@ -12,13 +12,12 @@ file(WRITE "${OUTPUT}.tmp"
 
 namespace corvadel::embedded {
 
-namespace {
-constexpr std::uint8_t kBytes[${size} + 1] = {
+std::span<const std::uint8_t> ${NAME}() {
+  static constexpr std::uint8_t kBytes[${size} + 1] = {
     ${bytes}
-};
-}  // namespace
-
-std::span<const std::uint8_t> ${NAME}() { return {kBytes, ${size}}; }
+  };
+  return {kBytes, ${size}};
+}
 
 }  // namespace corvadel::embedded
 ")

@@ -14,7 +14,7 @@
 namespace shell::gtk {
 namespace {
 
-struct MenuItem {
+struct StandardItem {
   const char* label;  // nullptr starts a new section (a separator)
   const char* action;
   const char* accel;  // shown in the menu; bound only where listed in kBoundAccels
@@ -41,7 +41,7 @@ constexpr const char* kBoundAccels[][4] = {
     {"win.mute", "<Control><Shift>m"},
 };
 
-GMenu* make_submenu(std::initializer_list<MenuItem> items) {
+GMenu* make_submenu(std::initializer_list<StandardItem> items) {
   GMenu* menu = g_menu_new();
   GMenu* section = g_menu_new();
   auto close_section = [&] {

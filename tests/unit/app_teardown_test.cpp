@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "asset_bytes.h"
 #include "shell/app.h"
 
 namespace {
@@ -20,10 +21,6 @@ constexpr std::string_view kBusyPage =
     "setInterval(() => { new Image().src = '/asset?' + ++asked; }, 5);"
     "onload = () => { location.href = '/ready'; };"
     "</script>";
-
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 int application_windows() {
   GList* toplevels = gtk_window_list_toplevels();

@@ -9,7 +9,7 @@ namespace {
 
 using nlohmann::json;
 
-struct Recorder {
+struct OpenedUrls {
   std::vector<std::string> opened;
   corvadel::UrlOpener opener() {
     return [this](std::string_view url) { opened.emplace_back(url); };
@@ -27,7 +27,7 @@ TEST(OpenExternalCommand, OpensAStringUrlAndResolvesWithNull) {
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.args.dump());
-    Recorder recorder;
+    OpenedUrls recorder;
     auto result = corvadel::answer_command({"open_external", test.args, {}}, recorder.opener());
     ASSERT_TRUE(result);
     ASSERT_TRUE(*result) << result->error().message;
@@ -52,7 +52,7 @@ TEST(OpenExternalCommand, RejectsAMissingOrNonStringUrl) {
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.args.dump());
-    Recorder recorder;
+    OpenedUrls recorder;
     auto result = corvadel::answer_command({"open_external", test.args, {}}, recorder.opener());
     ASSERT_TRUE(result);
     ASSERT_FALSE(*result);
@@ -64,7 +64,7 @@ TEST(OpenExternalCommand, RejectsAMissingOrNonStringUrl) {
 TEST(OpenExternalCommand, LeavesOtherCommandsToTheShell) {
   for (const char* name : {"open_externals", "Open_External", "", "open_external\n"}) {
     SCOPED_TRACE(name);
-    Recorder recorder;
+    OpenedUrls recorder;
     EXPECT_FALSE(corvadel::answer_command({name, {{"url", "https://www.example.org/"}}, {}}, recorder.opener()));
     EXPECT_EQ(recorder.opened, std::vector<std::string>{});
   }
@@ -100,7 +100,7 @@ TEST(OpenExternalEvent, OpensOnlyTheStringUrlOfAnObject) {
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.payload);
-    Recorder recorder;
+    OpenedUrls recorder;
     corvadel::take_open_external_event(test.payload, recorder.opener());
     EXPECT_EQ(recorder.opened, test.opened);
   }
@@ -119,7 +119,7 @@ TEST(OpenExternalEvent, SurvivesHugeAndDeepPayloads) {
       {huge, {"https://www.example.org/"}},
   };
   for (const auto& test : cases) {
-    Recorder recorder;
+    OpenedUrls recorder;
     corvadel::take_open_external_event(test.payload, recorder.opener());
     EXPECT_EQ(recorder.opened, test.opened);
   }

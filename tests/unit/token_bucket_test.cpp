@@ -22,12 +22,12 @@ struct Step {
   int taken;
 };
 
-struct Case {
+struct BucketCase {
   std::string name;
   std::vector<Step> steps;
 };
 
-const Case kCases[] = {
+const BucketCase kBucketCases[] = {
     {"a burst takes the capacity and no more", {{0s, 8, 5}}},
     {"one token a period after the burst", {{0s, 5, 5}, {999ms, 1, 0}, {1ms, 2, 1}, {2500ms, 3, 2}, {500ms, 1, 1}}},
     {"a quiet moment fills the bucket again, never beyond", {{0s, 5, 5}, {1h, 8, 5}, {0s, 1, 0}}},
@@ -39,7 +39,7 @@ const Case kCases[] = {
 };
 
 TEST(TokenBucket, TakesAndRefillsAsTheClockMoves) {
-  for (const auto& test : kCases) {
+  for (const auto& test : kBucketCases) {
     SCOPED_TRACE(test.name);
     auto now = TokenBucket::Clock::time_point{} + 1000h;
     TokenBucket bucket(5, 1s, [&now] { return now; });

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "asset_bytes.h"
 #include "shell/app.h"
 
 namespace {
@@ -22,10 +23,6 @@ constexpr std::string_view kTopPage =
     "<script>location.href = '/report?top=' + (window.injected === true);</script>";
 constexpr std::string_view kFramePage =
     "<!DOCTYPE html><script>location.href = '/report?frame=' + (window.injected === true);</script>";
-
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 bool contains(const std::vector<std::string>& urls, const std::string& url) {
   return std::find(urls.begin(), urls.end(), url) != urls.end();

@@ -71,7 +71,7 @@ gboolean on_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
 }
 
 // The documents of an ended web process are gone, and what they held with them.
-void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+void on_web_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
   auto& connection = *static_cast<Connection*>(data);
   connection.shown.clear();
   connection.bridge.document_shown(connection.label, std::nullopt);
@@ -84,7 +84,7 @@ void install_page_bridge(WebKitWebView* web_view, const std::string& label, cons
   g_object_set_data_full(G_OBJECT(web_view), kConnectionKey, connection,
                          [](gpointer connection) { delete static_cast<Connection*>(connection); });
   g_signal_connect(web_view, "user-message-received", G_CALLBACK(on_message), connection);
-  g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), connection);
+  g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(on_web_process_ended), connection);
 }
 
 void deliver_to_page(WebKitWebView* web_view, const std::string& document, const std::string& event) {
