@@ -44,6 +44,9 @@ ADDRCONFIG_ADDRESS = "10.200.0.1/32"
 # The TLS backend trusts only this bundle (SSL_CERT_FILE is ignored).
 SYSTEM_CA_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
 X_SOCKETS = "/tmp/.X11-unix"
+# The image decoder helper's file name, beside the program and in the package
+# (kHelperName in shell/gtk/image_decoder/decoder_protocol.h).
+IMAGE_DECODER = "shell-image-decoder"
 
 
 # The exit status CTest counts as "skipped" (SKIP_RETURN_CODE in CMakeLists.txt).

@@ -12,7 +12,6 @@ import bed
 import image_files as files
 from processes import descendants_of, executable_name, pss_kib
 
-DECODER = "shell-image-decoder"
 NOT_AN_IMAGE = "image.from_bytes: not a PNG, JPEG, GIF, ICO or SVG image"
 ORANGE = (230, 120, 40)  # the JPEG's one colour, before its compression
 
@@ -47,7 +46,7 @@ BUDGET_REFUSAL = {"error": "image.from_bytes: a page's images hold at most 256 M
 
 def decoders_left():
     """Helpers still running anywhere below the bed, sandboxed or bare."""
-    return [pid for pid in descendants_of(os.getpid()) if executable_name(pid) == DECODER]
+    return [pid for pid in descendants_of(os.getpid()) if executable_name(pid) == bed.IMAGE_DECODER]
 
 
 class Images(bed.BedTestCase):

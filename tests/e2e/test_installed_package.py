@@ -20,7 +20,6 @@ from screen import png_size
 SKIP = 77  # SKIP_RETURN_CODE in CMakeLists.txt
 HICOLOR = Path("/usr/share/icons/hicolor")
 ICON_SIZES = (32, 128, 256, 512)
-IMAGE_DECODER = "shell-image-decoder"
 # Where a package keeps its private programs and libraries.
 PRIVATE_FOLDERS = ("/usr/lib/", "/usr/libexec/")
 
@@ -65,7 +64,7 @@ class InstalledPackage(InstallingTestCase):
 
     def check_image_decoder(self, files, png):
         """The program's image decoder, in the package's private folder, answers a PNG with its pixels."""
-        decoders = [path for path in files if Path(path).name == IMAGE_DECODER]
+        decoders = [path for path in files if Path(path).name == bed.IMAGE_DECODER]
         self.assertEqual(len(decoders), 1, "one image decoder")
         self.assertTrue(decoders[0].startswith(PRIVATE_FOLDERS), decoders[0])
         answer = subprocess.run([decoders[0]], input=png.read_bytes(), capture_output=True, check=True).stdout

@@ -23,8 +23,6 @@ import bed
 import processes
 
 HERE = Path(__file__).resolve().parent
-# The image decoder helper's file name (kHelperName in shell/gtk/image_decoder/decoder_protocol.h).
-IMAGE_DECODER = "shell-image-decoder"
 # What unshare says when the system refuses a user namespace to an ordinary user.
 REFUSAL = "unshare: unshare failed: Operation not permitted"
 
@@ -40,7 +38,7 @@ class OrdinaryUser(unittest.TestCase):
         shutil.copy2(OPTIONS.program, self.folder / "program")
         # The page bridge's web-process half and the image decoder, which the program finds beside itself.
         shutil.copytree(Path(OPTIONS.program).parent / "web-extensions", self.folder / "web-extensions")
-        shutil.copy2(Path(OPTIONS.program).parent / IMAGE_DECODER, self.folder / IMAGE_DECODER)
+        shutil.copy2(Path(OPTIONS.program).parent / bed.IMAGE_DECODER, self.folder / bed.IMAGE_DECODER)
         shutil.copy2(OPTIONS.settings, self.folder / "settings.json")
         self.artifacts = self.folder / "artifacts"
         self.artifacts.mkdir()
