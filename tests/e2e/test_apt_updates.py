@@ -26,7 +26,6 @@ import bed
 from debian_package import (INSTALLED_PROGRAM, PACKAGE, InstallingTestCase, apt, installed_version, package_status,
                             start_from_entry)
 
-SKIP = 77  # SKIP_RETURN_CODE in CMakeLists.txt
 MAKE_REPOSITORY = Path(__file__).resolve().parents[2] / "packaging" / "make-repository"
 SOURCES = Path("/etc/apt/sources.list.d")
 SOURCE = SOURCES / f"{PACKAGE}.sources"
@@ -323,5 +322,5 @@ class SourceScripts(bed.BedTestCase):
 if __name__ == "__main__":
     if os.geteuid() != 0:
         print(f"skipped: installing {PACKAGE} and running its maintainer scripts need root")
-        sys.exit(SKIP)
+        sys.exit(bed.SKIPPED)
     bed.main()

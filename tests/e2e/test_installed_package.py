@@ -17,7 +17,6 @@ from debian_package import (INSTALLED_PROGRAM, PACKAGE, InstallingTestCase, apt,
                             start_from_entry)
 from screen import png_size
 
-SKIP = 77  # SKIP_RETURN_CODE in CMakeLists.txt
 HICOLOR = Path("/usr/share/icons/hicolor")
 ICON_SIZES = (32, 128, 256, 512)
 # Where a package keeps its private programs and libraries.
@@ -139,5 +138,5 @@ class InstalledPackage(InstallingTestCase):
 if __name__ == "__main__":
     if os.geteuid() != 0:
         print(f"skipped: installing {PACKAGE} needs root")
-        sys.exit(SKIP)
+        sys.exit(bed.SKIPPED)
     bed.main()
