@@ -457,6 +457,12 @@ class Bed:
             return []
         return ["mousemove", "--sync", str(x), str(y)]
 
+    def point(self, x, y):
+        """Brings the pointer to (x, y), so that a click there later is the click alone."""
+        move = self.pointer_to(x, y)
+        if move:
+            self.x("xdotool", *move)
+
     def click(self, x, y):
         self.x("xdotool", *self.pointer_to(x, y), "click", "1")
 
