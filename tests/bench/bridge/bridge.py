@@ -5,7 +5,8 @@ shell's is, so that the two differ by the bridge alone). Both run at once, 3 s a
 loaded, and take turns of 1,000 calls, one waiting while the other calls, so that the
 machine's noise falls on both alike. Then each sends 1,000 calls at once, and twice
 100,000 calls in a row, to see whether memory stops growing; and the shell's bridge brings
-one 2 MiB emit to 2,000 listeners, on two pages. Run on a display (tests/bench/run starts
+one 2 MiB emit to 2,000 listeners, on two pages (the second window opens for this alone, so
+that the calls are timed with one window and one web process in each program). Run on a display (tests/bench/run starts
 Xvfb).
 
 The page's clock (performance.now()) ticks in whole milliseconds in this engine, so it

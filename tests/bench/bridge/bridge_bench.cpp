@@ -1,7 +1,9 @@
 // The shell's side of the bridge round-trip benchmark: the shell's application
 // with the benchmark page and the commands it calls, and a second window whose
 // page holds half of the listeners. "ping" is the trivial command being timed:
-// it answers null at once.
+// it answers null at once. The second window opens only when the page asks, for
+// the listeners: while calls are timed, the program has one window and one web
+// process, as the floor has.
 #include <gio/gio.h>
 
 #include <cstdio>
@@ -13,10 +15,19 @@
 
 namespace {
 
+shell::AppHandle* running_app = nullptr;
+
 std::optional<shell::CommandResult> handle(const shell::CommandCall& call) {
   if (call.name == "ping") return shell::CommandResult(nlohmann::json(nullptr));
   if (call.name == "mark") {
     bench::mark(call.args.value("phase", ""));
+    return shell::CommandResult(nlohmann::json(nullptr));
+  }
+  if (call.name == "open_second") {
+    shell::WindowDescription description;
+    description.label = "second";
+    description.start_path = "second";  // any path is the page
+    if (auto failure = running_app->create_window(description)) return shell::CommandResult(*failure);
     return shell::CommandResult(nlohmann::json(nullptr));
   }
   if (call.name == "report") {
@@ -48,11 +59,9 @@ int main(int argc, char** argv) {
   auto app = shell::AppBuilder{}
                  .command_handler(handle)
                  .setup([](shell::AppHandle& handle) -> shell::Status {
+                   running_app = &handle;
                    shell::WindowDescription description;
                    description.label = "main";
-                   if (auto failure = handle.create_window(description)) return failure;
-                   description.label = "second";
-                   description.start_path = "second";  // any path is the page
                    return handle.create_window(description);
                  })
                  .build(config);
