@@ -122,11 +122,12 @@ class Flood(bed.BedTestCase):
 
         # While the page floods, a click reaches it at once: timed from the click alone
         # to the page's handler, without the pointer's move or the report's way back.
-        self.bed.point(centre_x, view[3] - loaded["height"] // 4)
+        below_link = (centre_x, view[3] - loaded["height"] // 4)
+        self.bed.point(*below_link)
         go.set()
         mark = self.bed.web.mark()
         clicked = time.time()
-        self.bed.click(centre_x, view[3] - loaded["height"] // 4)
+        self.bed.click(*below_link)
         answered = self.bed.web.wait_report(mark, page="flood", event="click", timeout=10)
         self.assertLess(answered["at"] / 1000 - clicked, 2.0)
 
