@@ -6,8 +6,8 @@ loaded, and take turns of 1,000 calls, one waiting while the other calls, so tha
 machine's noise falls on both alike. Then each sends 1,000 calls at once, and twice
 100,000 calls in a row, to see whether memory stops growing; and the shell's bridge brings
 one 2 MiB emit to 2,000 listeners, on two pages (the second window opens for this alone, so
-that the calls are timed with one window and one web process in each program). Run on a display (tests/bench/run starts
-Xvfb).
+that the calls are timed with one window and one web process in each program). Run on a
+display (tests/bench/run starts Xvfb).
 
 The page's clock (performance.now()) ticks in whole milliseconds in this engine, so it
 times batches of 100 calls: each run reports the mean per call over all calls, and the
@@ -78,8 +78,8 @@ class Program:
         env = {**os.environ, "HOME": str(home), "XDG_DATA_HOME": str(home / "data"),
                "XDG_CACHE_HOME": str(home / "cache"), "XDG_CONFIG_HOME": str(home / "config"),
                "DBUS_SESSION_BUS_ADDRESS": "disabled:"}  # no running copy of anything to reach
-        self.process = subprocess.Popen(["taskset", "--cpu-list", CPU, *map(str, command), str(PAGE)], env=env, text=True,
-                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.process = subprocess.Popen(["taskset", "--cpu-list", CPU, *map(str, command), str(PAGE)], env=env,
+                                        text=True, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.watchdog = threading.Timer(TIMEOUT_SECONDS, self.process.kill)
         self.watchdog.start()
         self.usage, self.page = {}, None  # {phase: tree_usage}, the page's report
@@ -153,26 +153,14 @@ def growth_mib(usage, field="Pss", process=None, since="before", until="settled"
     return (total(usage[until], field, process) - total(usage[since], field, process)) / MIB
 
 
-def bubblewrap_works():
-    """Whether web content can run in bubblewrap here, as the shell then runs it."""
-    try:
-        return subprocess.run(["bwrap", "--unshare-all", "--die-with-parent", "--ro-bind", "/", "/", "--proc", "/proc",
-                               "--dev", "/dev", "true"], capture_output=True).returncode == 0
-    except OSError:
-        return False
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", type=Path, default=Path("build"), help="the build folder")
     parser.add_argument("--runs", type=int, default=3, help="runs, each of both programs")
-    parser.add_argument("--bare-floor", action="store_true", help="the floor's web content without a sandbox")
+    parser.add_argument("--bare-floor", action="store_true", help="the floor's web content never in a sandbox")
     options = parser.parse_args()
     folder = options.build.resolve() / "tests" / "bench" / "bridge"
-    # The floor's web content runs sandboxed where the shell's does, so that the two differ by the bridge alone.
-    floor = [folder / "bridge_floor", *(["--sandbox"] if bubblewrap_works() else [])]
-    if options.bare_floor:
-        floor = floor[:1]
+    floor = [folder / "bridge_floor", *(["--bare"] if options.bare_floor else [])]
     programs = {"floor (bare script messages)": floor, "shell's bridge": [folder / "bridge_bench"]}
     rows = []
     with tempfile.TemporaryDirectory() as scratch:

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "driver.h"
+#include "shell/gtk/sandbox.h"
 
 namespace {
 
@@ -55,14 +56,17 @@ void add_handler(WebKitUserContentManager* content, const char* name, GCallback 
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
-  const bool sandboxed = argc == 3 && std::string(argv[1]) == "--sandbox";
-  if (argc != 2 && !sandboxed) {
-    std::fprintf(stderr, "usage: %s [--sandbox] PAGE.html\n", argv[0]);
+  const bool bare = argc == 3 && std::string(argv[1]) == "--bare";
+  if (argc != 2 && !bare) {
+    std::fprintf(stderr, "usage: %s [--bare] PAGE.html\n", argv[0]);
     return 2;
   }
   page = bench::read_file(argv[argc - 1]);
-  // Web content in bubblewrap, as the shell runs it where it can.
-  if (sandboxed) webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
+  // Web content in bubblewrap where the shell's trial run finds it works, as the
+  // shell then runs it, so that the two differ by the bridge alone.
+  if (!bare && !shell::gtk::SandboxCheck().wait()) {
+    webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
+  }
   webkit_web_context_register_uri_scheme(webkit_web_context_get_default(), "app", serve_page, nullptr, nullptr);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   add_handler(content, "ping", G_CALLBACK(on_ping));
