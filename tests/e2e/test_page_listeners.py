@@ -32,14 +32,17 @@ class PageListeners(bed.BedTestCase):
 
 class Documents(bed.BedTestCase):
 
+    def documents_page(self):
+        """documents.html, told the hosting domain it leaves for."""
+        return (PAGES / "documents.html").read_text().replace("HOSTING_DOMAIN",
+                                                              f'"{self.bed.settings["hosting_domain"]}"')
+
     def leave_first_page(self, second_body, second_headers=None):
         """Starts on documents.html's first page, which shows its own menu in the bar and
         then leaves for the second site, served second_body; returns the program and a
         count of the titles in the menu bar of a screenshot."""
         web = self.bed.web
-        page = (PAGES / "documents.html").read_text().replace("HOSTING_DOMAIN",
-                                                              f'"{self.bed.settings["hosting_domain"]}"')
-        web.serve(self.bed.game_url, page)
+        web.serve(self.bed.game_url, self.documents_page())
         web.serve(f"https://cdn.{self.bed.settings['hosting_domain']}/documents", second_body,
                   headers=second_headers)
         go = web.hold(urljoin(self.bed.game_url, "__go"))
@@ -59,8 +62,7 @@ class Documents(bed.BedTestCase):
         return program, titles
 
     def test_a_page_leaving_for_another_site_leaves_nothing_behind(self):
-        program, titles = self.leave_first_page((PAGES / "documents.html").read_text().replace(
-            "HOSTING_DOMAIN", f'"{self.bed.settings["hosting_domain"]}"'))
+        program, titles = self.leave_first_page(self.documents_page())
         probed = self.bed.web.wait_report(page="documents", event="probed", timeout=60)
         self.assertEqual(probed["found"], [])
         self.bed.wait_for_screen("the program's own menu bar", lambda shot: titles(shot) == PROGRAM_MENU_TITLES)
