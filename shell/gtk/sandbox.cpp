@@ -1,6 +1,8 @@
 #include "shell/gtk/sandbox.h"
 
+#include <fcntl.h>
 #include <glib.h>
+#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,31 +29,38 @@ std::string written_to(int fd) {
 }
 
 // Bubblewrap around a command that does nothing, in the namespaces and mounts
-// every sandboxed web process gets. Its complaint goes to a memory file, not a
-// pipe: a helper the engine starts meanwhile from another thread may inherit a
-// pipe's ends and keep the pipe open long after bubblewrap has ended.
+// every sandboxed web process gets. posix_spawn reports a failed start without
+// a pipe: the pipe GLib's spawning uses for that is inherited by any process the
+// engine starts meanwhile from another thread, and reading it then waits until
+// that process ends. The complaint goes to a memory file for the same reason.
 std::optional<std::string> try_bubblewrap() {
   const char* const argv[] = {
       kBubblewrap, "--unshare-all", "--die-with-parent", "--ro-bind", "/", "/", "--proc", "/proc", "--dev", "/dev",
       "true",      nullptr};
   const int complaint = memfd_create("bubblewrap-complaint", MFD_CLOEXEC);
-  const auto flags = GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL |
-                                 (complaint < 0 ? G_SPAWN_STDERR_TO_DEV_NULL : 0));
-  GPid pid = 0;
-  GError* error = nullptr;
-  if (!g_spawn_async_with_pipes_and_fds(nullptr, argv, nullptr, flags, nullptr, nullptr, -1, -1, complaint, nullptr,
-                                        nullptr, 0, &pid, nullptr, nullptr, nullptr, &error)) {
-    std::string failure = std::string("cannot run ") + kBubblewrap + ": " + error->message;
-    g_error_free(error);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  if (complaint < 0) {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, complaint, STDERR_FILENO);
+  }
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+  pid_t pid = 0;
+  const int spawn_error = posix_spawn(&pid, kBubblewrap, &actions, nullptr,
+                                      const_cast<char* const*>(argv),  // it only reads them
+                                      environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawn_error != 0) {
     if (complaint >= 0) close(complaint);
-    return failure;
+    return std::string("cannot run ") + kBubblewrap + ": " + g_strerror(spawn_error);
   }
   int wait_status = 0;
   while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
   }
-  g_spawn_close_pid(pid);
   std::optional<std::string> failure;
-  if (!g_spawn_check_wait_status(wait_status, nullptr)) {
+  if (!WIFEXITED(wait_status) || WEXITSTATUS(wait_status) != 0) {
     failure = std::string(kBubblewrap) + " fails here";
     if (std::string detail = complaint < 0 ? "" : written_to(complaint); !detail.empty()) {
       *failure += " (" + detail + ")";

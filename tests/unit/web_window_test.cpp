@@ -45,15 +45,29 @@ void quit_running_application() {
 }
 
 // Ends a test's event loop that would otherwise hang until the test's time-out.
-void quit_after_30_seconds() {
-  g_timeout_add_seconds(
-      30,
-      [](gpointer) {
-        quit_running_application();
-        return G_SOURCE_REMOVE;
-      },
-      nullptr);
-}
+// It goes with the test, so that it cannot end a later test's application.
+class QuitAfter30Seconds {
+ public:
+  QuitAfter30Seconds() : source_(g_timeout_source_new_seconds(30)) {
+    g_source_set_callback(
+        source_,
+        [](gpointer) {
+          quit_running_application();
+          return G_SOURCE_REMOVE;
+        },
+        nullptr, nullptr);
+    g_source_attach(source_, nullptr);
+  }
+  ~QuitAfter30Seconds() {
+    g_source_destroy(source_);
+    g_source_unref(source_);
+  }
+  QuitAfter30Seconds(const QuitAfter30Seconds&) = delete;
+  QuitAfter30Seconds& operator=(const QuitAfter30Seconds&) = delete;
+
+ private:
+  GSource* source_;
+};
 
 // Opens the test's window "main", which asks `handler` about every navigation.
 shell::Status open_window(shell::AppHandle& handle, shell::NavigationHandler handler, std::string script = "") {
@@ -61,7 +75,6 @@ shell::Status open_window(shell::AppHandle& handle, shell::NavigationHandler han
   description.label = "main";
   description.initialization_script = std::move(script);
   description.navigation_handler = std::move(handler);
-  quit_after_30_seconds();
   return handle.create_window(description);
 }
 
@@ -86,6 +99,7 @@ TEST(WebWindow, ScriptInTopLevelDocumentsOnlyAndHandlerAskedInEveryFrame) {
           .setup([&](shell::AppHandle& handle) { return open_window(handle, handler, "window.injected = true;"); })
           .build(config);
   ASSERT_TRUE(app) << app.error().message;
+  const QuitAfter30Seconds time_out;
   EXPECT_FALSE((*app)->run());
 
   EXPECT_TRUE(contains(asked, "app://localhost/index.html"));
@@ -165,6 +179,7 @@ TEST(WebWindow, BridgeAnswersPageCallsAndNamesTheRealCaller) {
                  .setup([&](shell::AppHandle& handle) { return open_window(handle, handler); })
                  .build(config);
   ASSERT_TRUE(app) << app.error().message;
+  const QuitAfter30Seconds time_out;
   EXPECT_FALSE((*app)->run());
 
   EXPECT_EQ(report, R"(["{\"x\":[1,\"é\"]}","error: command unknown not found",)"
