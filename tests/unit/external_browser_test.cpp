@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "inheriting_processes.h"
 #include "src/external_links.h"
 
 namespace {
@@ -230,6 +231,15 @@ TEST_F(Opener, ABurstStartsFiveOpenersAndASecondLaterOneMore) {
   const auto later = recorder.take(1);
   ASSERT_EQ(later.size(), 1u);
   EXPECT_EQ(later[0].arguments, std::vector<std::string>{"https://www.example.org/later"});
+}
+
+// The page's event reaches the opener on a worker thread, beside the engine.
+TEST_F(Opener, StartsWhileTheEngineStartsItsHelpers) {
+  for (int round = 0; round < 20; ++round) {
+    ASSERT_TRUE(inheriting_processes::work_ends_beside_them([] { open_unlimited("https://www.example.org/beside"); }))
+        << "the opener waited for a process started beside it (round " << round << ")";
+  }
+  EXPECT_EQ(recorder.wait_for(20).size(), 20u);
 }
 
 TEST_F(Opener, MissingOpenerIsIgnored) {
