@@ -7,13 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace shell {
 namespace {
 
 Error cannot_start(const std::string& program, int error) {
-  return Error{"cannot start " + program + ": " + std::strerror(error)};
+  return Error{"cannot start " + program + ": " + g_strerror(error)};
 }
 
 // In the forked copy of this process, which only has this thread: only calls
