@@ -237,7 +237,7 @@ TEST_F(Opener, ABurstStartsFiveOpenersAndASecondLaterOneMore) {
 TEST_F(Opener, StartsWhileTheEngineStartsItsHelpers) {
   for (int round = 0; round < 20; ++round) {
     ASSERT_TRUE(inheriting_processes::work_ends_beside_them([] { open_unlimited("https://www.example.org/beside"); }))
-        << "the opener waited for a process started beside it (round " << round << ")";
+        << "round " << round;
   }
   EXPECT_EQ(recorder.wait_for(20).size(), 20u);
 }

@@ -22,18 +22,25 @@ pid_t start_sleeper() {
 
 }  // namespace
 
-bool work_ends_beside_them(const std::function<void()>& work) {
+testing::AssertionResult work_ends_beside_them(const std::function<void()>& work) {
   std::vector<pid_t> sleepers;
+  bool started = true;
   auto done = std::async(std::launch::async, work);
-  for (pid_t sleeper = 0; sleeper >= 0 && done.wait_for(0s) != std::future_status::ready && sleepers.size() < 200;) {
-    sleeper = start_sleeper();
-    if (sleeper > 0) sleepers.push_back(sleeper);
+  while (started && done.wait_for(0s) != std::future_status::ready && sleepers.size() < 200) {
+    const pid_t sleeper = start_sleeper();
+    started = sleeper > 0;
+    if (started) sleepers.push_back(sleeper);
   }
   const bool ended = done.wait_for(20s) == std::future_status::ready;
   // Before `done` goes, which waits for the work: stuck work ends with them.
   for (pid_t pid : sleepers) kill(pid, SIGKILL);
   for (pid_t pid : sleepers) waitpid(pid, nullptr, 0);
-  return ended;
+  if (!started) return testing::AssertionFailure() << "cannot start /bin/sleep";
+  if (!ended) {
+    return testing::AssertionFailure() << "the work waited for one of " << sleepers.size()
+                                       << " processes started beside it";
+  }
+  return testing::AssertionSuccess();
 }
 
 }  // namespace inheriting_processes

@@ -10,7 +10,7 @@ namespace {
 TEST(SandboxCheck, EndsWhileTheEngineStartsItsHelpers) {
   for (int round = 0; round < 20; ++round) {
     ASSERT_TRUE(inheriting_processes::work_ends_beside_them([] { shell::gtk::SandboxCheck{}.wait(); }))
-        << "the trial run waited for a process started beside it (round " << round << ")";
+        << "round " << round;
   }
 }
 
