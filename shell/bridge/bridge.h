@@ -1,7 +1,7 @@
 #pragma once
 // The command bridge between page scripts and native code: what a call looks
 // like on the native side and how it is answered. The page side lives in the
-// backend (bridge scripts) and is documented in README.md.
+// backend and is documented in README.md.
 
 #include <functional>
 #include <optional>
@@ -14,11 +14,12 @@
 
 namespace shell {
 
-// Who made a bridge call, as the engine reports it: a page can claim nothing here.
+// Who made a bridge call, as the window itself knows it: a page or its web
+// process can claim nothing here.
 struct Caller {
   std::string window_label;
   std::string webview_label;
-  std::string url;            // the calling top-level document's URL
+  std::string url;            // the URL the window committed for the calling top-level document
   std::string document = {};  // names that document, unlike any other the web view shows or keeps
 };
 

@@ -2,8 +2,9 @@
 // into each of its web processes. At the start of every top-level document it
 // defines the bridge global in the page's own world out of native functions,
 // so there is nothing in the page for its scripts to replace or listen to:
-// each call becomes a message to the window's side carrying the document's
-// real location and id, and each event comes back once per document.
+// each call becomes a message to the window's side carrying the document's id,
+// and each event comes back once per document. The window knows where each
+// document comes from by itself (page_bridge.cpp).
 //
 // The engine's web-extension header cannot be included together with the
 // window's, so this file includes nothing of the window's side but the
@@ -116,20 +117,15 @@ Bridge bridge;
 
 // One document of a page, which its native functions serve.
 struct Document {
-  Document(WebKitWebPage* page, WebKitFrame* frame, std::string id)
-      : page(webkit_web_page_get_id(page)), id(std::move(id)) {
-    g_weak_ref_init(&this->frame, frame);
-  }
+  Document(WebKitWebPage* page, std::string id) : page(webkit_web_page_get_id(page)), id(std::move(id)) {}
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
   ~Document() {
-    g_weak_ref_clear(&frame);
     if (receiver) g_object_unref(receiver);
   }
 
   guint64 page;
   std::string id;
-  mutable GWeakRef frame;            // its top-level frame, whose URI is the caller's location
   JSCWeakValue* receiver = nullptr;  // its `receive`; weak, so that the document can go
 };
 using DocumentRef = std::shared_ptr<Document>;
@@ -171,6 +167,17 @@ GObject* dom_document_of(WebKitWebPage* page) {
   G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
+// The document's own URI, which the window matches to a load it committed. The
+// page's URI would not do: it is the last one requested, even when that load
+// was stopped or failed.
+std::string uri_of(GObject* dom) {
+  if (!dom) return {};
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  g_autofree char* uri = webkit_dom_document_get_url(WEBKIT_DOM_DOCUMENT(dom));
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  return uri ? uri : "";
+}
+
 void tell_shown(WebKitWebPage* page, const std::string& document, JSCValue* receiver) {
   auto& shown = shown_in(page);
   if (shown.id == document) return;
@@ -182,9 +189,12 @@ void tell_shown(WebKitWebPage* page, const std::string& document, JSCValue* rece
   if (dom) g_object_ref(dom);
   if (shown.dom) g_object_unref(shown.dom);
   shown.dom = dom;
+  const std::string uri = uri_of(dom);
   webkit_web_page_send_message_to_view(
-      page, webkit_user_message_new(protocol::kShown, g_variant_new_string(document.c_str())), nullptr, nullptr,
-      nullptr);
+      page,
+      webkit_user_message_new(protocol::kShown,
+                              g_variant_new(protocol::kShownParameters, document.c_str(), uri.c_str())),
+      nullptr, nullptr, nullptr);
 }
 
 // Hands `text` to a document's `receive`.
@@ -240,16 +250,12 @@ void on_send(guint number, const char* call, gpointer data) {
   WebKitWebPage* page = webkit_web_extension_get_page(bridge.extension, document.page);
   JSCValue* receiver = page ? receiver_of(page, document) : nullptr;
   if (!receiver) return;  // the document is going
-  auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&document.frame));
-  if (std::strlen(call) > shell::kMaxCallBytes || !frame) {
-    reject_now(receiver, number, frame ? shell::kCallTooLarge.data() : "the page is gone");
-    if (frame) g_object_unref(frame);
+  if (std::strlen(call) > shell::kMaxCallBytes) {
+    reject_now(receiver, number, shell::kCallTooLarge.data());
     g_object_unref(receiver);
     return;
   }
-  const char* uri = webkit_frame_get_uri(frame);
-  GVariant* parameters = g_variant_new(protocol::kCallParameters, uri ? uri : "", document.id.c_str(), call);
-  g_object_unref(frame);
+  GVariant* parameters = g_variant_new(protocol::kCallParameters, document.id.c_str(), call);
   webkit_web_page_send_message_to_view(page, webkit_user_message_new(protocol::kCall, parameters), nullptr, on_reply,
                                        new Pending{receiver, number});
 }
@@ -266,7 +272,7 @@ std::string new_document_id() { return bridge.process + "-" + std::to_string(++b
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
   if (!webkit_frame_is_main_frame(frame)) return;  // frames get no bridge
-  auto document = std::make_shared<Document>(page, frame, new_document_id());
+  auto document = std::make_shared<Document>(page, new_document_id());
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
   JSCValue* send = jsc_value_new_function(context, "send", G_CALLBACK(on_send), new DocumentRef(document),
                                           delete_document_ref, G_TYPE_NONE, 2, G_TYPE_UINT, G_TYPE_STRING);
