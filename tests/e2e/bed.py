@@ -89,6 +89,7 @@ def wait_until(probe, timeout, what, interval=0.1):
 
 
 GAME_BACKGROUND = "#2e7d32"  # what pages/game.html paints
+PROGRAM_MENU_TITLES = 6  # the program's own menu bar: Corvadel, File, Edit, View, Window, Help
 # The start page's style, which every notice the window shows follows.
 NOTICE_BACKGROUND, NOTICE_TEXT, NOTICE_BUTTON, NOTICE_BUTTON_TEXT = (
     "#1a1a2e", "#eeeeee", "#4a90d9", "#ffffff")

@@ -10,7 +10,6 @@ from urllib.parse import urljoin
 import bed
 
 PAGES = Path(__file__).resolve().parent / "pages"
-PROGRAM_MENU_TITLES = 6  # Corvadel, File, Edit, View, Window, Help
 
 
 class PageListeners(bed.BedTestCase):
@@ -65,13 +64,13 @@ class Documents(bed.BedTestCase):
         program, titles = self.leave_first_page(self.documents_page())
         probed = self.bed.web.wait_report(page="documents", event="probed", timeout=60)
         self.assertEqual(probed["found"], [])
-        self.bed.wait_for_screen("the program's own menu bar", lambda shot: titles(shot) == PROGRAM_MENU_TITLES)
+        self.bed.wait_for_screen("the program's own menu bar", lambda shot: titles(shot) == bed.PROGRAM_MENU_TITLES)
         self.assertTrue(program.running())
 
     def test_a_page_whose_scripts_may_not_run_takes_the_old_menu_away(self):
         program, titles = self.leave_first_page("<!DOCTYPE html><title>No scripts</title><p>No scripts here.",
                                                 {"Content-Security-Policy": "sandbox allow-same-origin"})
-        self.bed.wait_for_screen("the program's own menu bar", lambda shot: titles(shot) == PROGRAM_MENU_TITLES,
+        self.bed.wait_for_screen("the program's own menu bar", lambda shot: titles(shot) == bed.PROGRAM_MENU_TITLES,
                                  timeout=20)
         self.assertTrue(program.running())
 

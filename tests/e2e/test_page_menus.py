@@ -8,7 +8,6 @@ import bed
 from image_files import PIXELS, png, rows_of
 from processes import pss_kib
 
-PROGRAM_MENU_TITLES = 6  # Corvadel, File, Edit, View, Window, Help
 
 
 class PageMenus(bed.BedTestCase):
@@ -113,7 +112,7 @@ class PageMenus(bed.BedTestCase):
             self.bed.key(self.window, "ctrl+r")  # the page's item claiming it gets nothing
             reloaded = self.bed.web.wait_report(mark, page="menus", event="reloaded")
             self.bed.wait_for_screen("program menu back",
-                                     lambda shot: len(self.menu_titles(shot)) == PROGRAM_MENU_TITLES)
+                                     lambda shot: len(self.menu_titles(shot)) == bed.PROGRAM_MENU_TITLES)
             # What the first visit made is another page's now.
             held = self.ready["held"]
             self.assertEqual(reloaded["image"], {"error": f"unknown resource {held['image']}"})

@@ -49,6 +49,7 @@ class Web:
         self.routes = {}        # (host, path) -> (content type, body, further headers)
         self.redirects = {}     # (host, path) -> where it redirects to
         self.held = {}          # (host, path) -> event that lets its answers go
+        self.held_rest = {}     # (host, path) -> (bytes sent at once, event that lets the rest go)
         self.storable = set()   # (host, path) the browser may keep, e.g. in its back/forward cache
         self.requests = []      # every request, in arrival order
         self.reports = []       # bodies POSTed to /__report by scenario pages
@@ -73,6 +74,13 @@ class Web:
         """Keeps answers for url waiting (a slow server) until the returned event is set."""
         release = threading.Event()
         self.held[route(url)] = release
+        return release
+
+    def hold_rest(self, url, sent):
+        """Answers url with its first `sent` bytes at once and keeps the rest waiting (a
+        page that has begun to load but not finished) until the returned event is set."""
+        release = threading.Event()
+        self.held_rest[route(url)] = (sent, release)
         return release
 
     def record(self, request, report):
@@ -162,7 +170,12 @@ class _Handler(BaseHTTPRequestHandler):
         for name, value in headers.items():
             self.send_header(name, value)
         self.end_headers()
-        self.wfile.write(payload)
+        sent, rest = self.web.held_rest.get((host, path), (len(payload), None))
+        self.wfile.write(payload[:sent])
+        if rest:
+            self.wfile.flush()
+            rest.wait(60)
+        self.wfile.write(payload[sent:])
 
     do_GET = do_POST = do_HEAD = _answer
 
