@@ -12,6 +12,7 @@ import json
 import os
 import re
 import shutil
+import time
 from pathlib import Path
 from urllib.parse import unquote, urljoin, urlsplit
 
@@ -42,11 +43,12 @@ class RightsBed(bed.BedTestCase):
         # Pages of another site stay in the window when their address mentions the game's domain.
         cls.urls = {"GAME": urljoin(game, "rights"), "OTHER": f"https://www.example.org/{site}/rights",
                     "HELD_OTHER": f"https://www.example.org/{site}/held", "SLOW_GAME": urljoin(game, "slow"),
-                    "NOWHERE": f"https://nowhere.{site}/", "NO_SCRIPT": f"https://cdn.{settings['hosting_domain']}/no-script"}
+                    "NOWHERE": f"https://nowhere.{site}/", "NO_SCRIPT": f"https://cdn.{settings['hosting_domain']}/no-script",
+                    "EARLY": urljoin(game, "early")}
         page = (PAGES / "rights.html").read_text()
         for name, value in cls.urls.items():
             page = page.replace("{{" + name + "}}", value)
-        for name in ("GAME", "OTHER", "HELD_OTHER"):
+        for name in ("GAME", "OTHER", "HELD_OTHER", "EARLY"):
             web.serve(cls.urls[name], page, storable=True)
         cls.bed.window_manager()
 
@@ -148,12 +150,27 @@ def no_script(test, web, row):
 class LyingWebProcess(RightsBed):
     maxDiff = None
 
-    def test_what_a_lying_web_process_names_gets_nothing(self):
-        extensions = Path(self.bed.program).parent / "web-extensions"
-        folder = self.bed.folder / "web-extensions"
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        extensions = Path(cls.bed.program).parent / "web-extensions"
+        folder = cls.bed.folder / "web-extensions"
         shutil.copytree(extensions, folder)
         shutil.copy2(os.environ["STAND_IN_EXTENSION"], folder)
-        self.bed.bind_over(folder, str(extensions))
+        cls.bed.bind_over(folder, str(extensions))  # in this bed's mount namespace only
+
+    def test_a_notice_and_a_call_that_come_before_their_commit_wait_for_it(self):
+        web = self.bed.web
+        commit = web.hold(self.urls["EARLY"])
+        self.addCleanup(commit.set)
+        _, mark, _ = self.run_row("early")
+        web.wait_request(self.urls["EARLY"], mark)
+        time.sleep(1)  # the notice and the call, sent as the load was requested, wait at the window meanwhile
+        commit.set()
+        answers = web.wait_report(mark, page="stand-in", timeout=30)["answers"]
+        self.assertEqual(answers, {"early app.name": PRODUCT}, "judged by the address committed after it")
+
+    def test_what_a_lying_web_process_names_gets_nothing(self):
         web = self.bed.web
         program, mark, control = self.run_row("forged")
         lies = web.wait_report(mark, page="stand-in", timeout=30)["answers"]

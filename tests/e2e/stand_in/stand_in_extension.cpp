@@ -1,12 +1,16 @@
 // A web extension standing in for a web process that lies on the page bridge,
 // as one a page had taken over could. Loaded beside the bridge's own extension
-// (test_call_rights.py), it waits for a page of another site (row "forged" of
-// pages/rights.html) and then, as that page's process, sends the window:
-// notices of documents and addresses of its own making, calls from those
-// documents, calls from the game page shown before (whose id it reads where the
-// bridge's extension keeps it, as code running in the process can), and a call
-// in the message's old shape naming the game's address. It reports every
-// answer to the page's server, then lets the page go on.
+// (test_call_rights.py), it acts on two pages of pages/rights.html:
+// - Row "forged", a page of another site: as that page's process, it sends the
+//   window notices of documents and addresses of its own making, calls from
+//   those documents, calls from the game page shown before (whose id it reads
+//   where the bridge's extension keeps it, as code running in the process can),
+//   and a call in the message's old shape naming the game's address.
+// - Row "early", a game page: as its load is requested, before it commits, it
+//   tells the window of a document of that address and calls from it, so that
+//   notice and call reach the window before the commit does.
+// It reports every answer to the page's server once the page has loaded, and
+// the forged page then goes on.
 #include <webkit2/webkit-web-extension.h>
 
 #include <map>
@@ -22,6 +26,7 @@ namespace {
 namespace protocol = shell::gtk::bridge_protocol;
 
 constexpr char kForgedPage[] = "row=forged&step=other";
+constexpr char kEarlyPage[] = "row=early&step=early";
 // Where the bridge's extension keeps the shown document; its id comes first.
 constexpr char kShownKey[] = "shell-bridge-shown";
 
@@ -31,11 +36,14 @@ struct Seen {
 };
 Seen last_game;  // the last game page's document, before the forged page
 
+// Answers, reported once all have come and the page has loaded.
 struct Answers {
   WebKitWebPage* page;
+  bool loaded = false;
   int waiting = 0;
   nlohmann::json answers = nlohmann::json::object();
 };
+std::shared_ptr<Answers> early;  // the early page's, from its request until it has loaded
 
 std::string shown_id(WebKitWebPage* page) {
   const auto* shown = static_cast<const std::string*>(g_object_get_data(G_OBJECT(page), kShownKey));
@@ -76,13 +84,14 @@ void on_answer(GObject* page, GAsyncResult* result, gpointer data) {
                            ? g_variant_get_string(parameters, nullptr)
                            : "";
     const bool resolved = g_strcmp0(webkit_user_message_get_name(reply), protocol::kResolved) == 0;
-    // Written as the page script shows it: an error as its text, a value as JSON.
-    const auto value = nlohmann::json::parse(text, nullptr, false);
+    // Written as the test page writes what it settles: a value as JSON, an error as its text.
+    const auto error = nlohmann::json::parse(text, nullptr, false);
     asked->answers->answers[asked->what] =
-        std::string(resolved ? "resolved " : "rejected ") + (value.is_string() ? value.get<std::string>() : text);
+        resolved ? std::string("resolved ") + text
+                 : "rejected " + (error.is_string() ? error.get<std::string>() : std::string(text));
     g_object_unref(reply);
   }
-  if (--asked->answers->waiting == 0) report(*asked->answers);
+  if (--asked->answers->waiting == 0 && asked->answers->loaded) report(*asked->answers);
 }
 
 void ask(const std::shared_ptr<Answers>& answers, const std::string& what, GVariant* parameters) {
@@ -107,7 +116,7 @@ void lie(WebKitWebPage* page) {
       {"menu.new", R"({"name":"menu.new","args":{"items":[{"text":"Forged"}]}})"},
       {"menu.set_as_window_menu", R"({"name":"menu.set_as_window_menu","args":{"rid":1}})"},
   };
-  auto answers = std::make_shared<Answers>(Answers{page});
+  auto answers = std::make_shared<Answers>(Answers{page, true});
   const std::map<std::string, std::string> documents{
       {"made-up local", "made-up local"}, {"made-up game", "made-up game"}, {"game", last_game.id}};
   for (const auto& [who, document] : documents) {
@@ -121,16 +130,29 @@ void lie(WebKitWebPage* page) {
       g_variant_new("(sss)", last_game.uri.c_str(), last_game.id.c_str(), calls.at("window.cursor_position").c_str()));
 }
 
+gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse*, gpointer) {
+  const std::string uri = webkit_uri_request_get_uri(request);
+  if (early || uri.find(kEarlyPage) == std::string::npos) return FALSE;
+  early = std::make_shared<Answers>(Answers{page});
+  notice(page, "early", uri);
+  ask(early, "early app.name", g_variant_new("(ss)", "early", R"({"name":"app.name","args":{}})"));
+  return FALSE;
+}
+
 void on_document_loaded(WebKitWebPage* page, gpointer) {
   const std::string uri = webkit_web_page_get_uri(page);
   if (uri.find(kForgedPage) != std::string::npos) {
     lie(page);
+  } else if (uri.find(kEarlyPage) != std::string::npos && early) {
+    early->loaded = true;
+    if (early->waiting == 0) report(*early);
   } else {
     last_game = {shown_id(page), uri};
   }
 }
 
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+  g_signal_connect(page, "send-request", G_CALLBACK(on_send_request), nullptr);
   g_signal_connect(page, "document-loaded", G_CALLBACK(on_document_loaded), nullptr);
 }
 
