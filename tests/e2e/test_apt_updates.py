@@ -262,7 +262,9 @@ class SourceScripts(bed.BedTestCase):
                 shutil.rmtree(path) if path.is_dir() else path.unlink()
 
     def script(self, name, *arguments):
-        bed.run("sh", str(self.scripts / name), *arguments)
+        """Runs a maintainer script; what it said on standard error."""
+        return subprocess.run(["sh", str(self.scripts / name), *arguments], check=True, capture_output=True,
+                              text=True).stderr
 
     def lay_out(self, files):
         for path, text in files.items():
@@ -272,6 +274,7 @@ class SourceScripts(bed.BedTestCase):
     def test_the_source_is_added_once_and_never_beside_the_administrators(self):
         url = bed.OPTIONS.update_url
         mine = SOURCES / "mine.list"
+        ran = self.bed.folder / "ran"  # what a command in the settings would make, if it ran
         # What is there before configuring; what the package's source holds afterwards:
         # ADDED_HERE for the one the script writes, None for none, else the text kept.
         cases = {
@@ -279,6 +282,15 @@ class SourceScripts(bed.BedTestCase):
             "opted out before installing": ({OPT_OUT: "ADD_UPDATE_SOURCE=no\n"}, None),
             "opted out, quoted": ({OPT_OUT: 'ADD_UPDATE_SOURCE="no"\n'}, None),
             "opt-out commented out": ({OPT_OUT: "# ADD_UPDATE_SOURCE=no\n"}, ADDED_HERE),
+            "opted out, single-quoted": ({OPT_OUT: "ADD_UPDATE_SOURCE='no'\n"}, None),
+            "opted out, exported": ({OPT_OUT: "export ADD_UPDATE_SOURCE=no\n"}, None),
+            "opted out, with a comment": ({OPT_OUT: "ADD_UPDATE_SOURCE=no # not on this machine\n"}, None),
+            "opted out in capitals": ({OPT_OUT: "ADD_UPDATE_SOURCE=NO\n"}, None),
+            "opted out as false": ({OPT_OUT: "  ADD_UPDATE_SOURCE=false\n"}, None),
+            "opted out, ending in ;": ({OPT_OUT: "ADD_UPDATE_SOURCE=no;\n"}, None),
+            "opted out, then in again": ({OPT_OUT: "ADD_UPDATE_SOURCE=off\nADD_UPDATE_SOURCE=yes\n"}, ADDED_HERE),
+            "a value it does not understand": ({OPT_OUT: "ADD_UPDATE_SOURCE=maybe\n"}, None),
+            "a command substitution": ({OPT_OUT: f"ADD_UPDATE_SOURCE=$(touch {ran})\n"}, None),
             "the administrator's line for the address, without its final /":
                 ({mine: f"deb [signed-by=/etc/apt/keyrings/c.gpg] {url.rstrip('/')} stable main\n"}, None),
             "the administrator's deb822 source for the address":
@@ -294,7 +306,10 @@ class SourceScripts(bed.BedTestCase):
             with self.subTest(name):
                 self.clear()
                 self.lay_out(before)
-                self.script("postinst", "configure", "")
+                said = self.script("postinst", "configure", "")
+                unclear = name in ("a value it does not understand", "a command substitution")
+                self.assertEqual(said.count("is not one of no, false, 0, off, yes, true, 1, on"), int(unclear))
+                self.assertFalse(ran.exists(), "nothing in the settings runs")
                 if after is ADDED_HERE:
                     self.assertEqual(deb822(SOURCE)["URIs"], url)
                     self.assertEqual(deb822(SOURCE)["Signed-By"], str(KEYRING))
