@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "shell/gtk/engine/sandbox.h"
 #include "shell/gtk/image_decoder/decoder_protocol.h"
-#include "shell/gtk/sandbox.h"
 
 namespace shell::gtk {
 namespace {

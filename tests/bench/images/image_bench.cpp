@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "shell/app.h"
+#include "shell/gtk/engine/sandbox.h"
 #include "shell/gtk/image_decoder/decoder_command.h"
 #include "shell/gtk/image_decoder/image_decoding.h"
-#include "shell/gtk/sandbox.h"
 #include "shell/operations/default_operations.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/gtk/page_menu.h"
+#include "shell/gtk/menus/page_menu.h"
 
 #include <algorithm>
 #include <set>

@@ -1,14 +1,14 @@
-#include "shell/gtk/menu.h"
+#include "shell/gtk/menus/default_menu.h"
 
 #include <webkit2/webkit2.h>
 
 #include <string>
 
-#include "shell/gtk/data_clearing.h"
+#include "shell/gtk/engine/data_clearing.h"
 #include "shell/gtk/gobject_ptr.h"
-#include "shell/gtk/menu_repaint.h"
-#include "shell/gtk/page_zoom.h"
-#include "shell/gtk/shown_state.h"
+#include "shell/gtk/menus/menu_repaint.h"
+#include "shell/gtk/window/page_zoom.h"
+#include "shell/gtk/window/shown_state.h"
 #include "shell/zoom_levels.h"
 
 namespace shell::gtk {

@@ -1,4 +1,4 @@
-#include "shell/gtk/web_window.h"
+#include "shell/gtk/window/web_window.h"
 
 #include <string>
 
@@ -6,16 +6,16 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "shell/gtk/context_menu.h"
-#include "shell/gtk/crash_recovery.h"
 #include "shell/gtk/gobject_ptr.h"
-#include "shell/gtk/menu.h"
-#include "shell/gtk/menu_repaint.h"
-#include "shell/gtk/page_menu.h"
-#include "shell/gtk/page_zoom.h"
-#include "shell/gtk/user_input.h"
-#include "shell/gtk/window_label.h"
-#include "shell/gtk/window_memory.h"
+#include "shell/gtk/menus/context_menu.h"
+#include "shell/gtk/menus/default_menu.h"
+#include "shell/gtk/menus/menu_repaint.h"
+#include "shell/gtk/menus/page_menu.h"
+#include "shell/gtk/window/crash_recovery.h"
+#include "shell/gtk/window/page_zoom.h"
+#include "shell/gtk/window/user_input.h"
+#include "shell/gtk/window/window_label.h"
+#include "shell/gtk/window/window_memory.h"
 #include "shell/local_scheme.h"
 
 namespace shell::gtk {

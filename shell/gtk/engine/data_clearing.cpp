@@ -1,6 +1,6 @@
-#include "shell/gtk/data_clearing.h"
+#include "shell/gtk/engine/data_clearing.h"
 
-#include "shell/gtk/menu_repaint.h"
+#include "shell/gtk/menus/menu_repaint.h"
 
 namespace shell::gtk {
 namespace {
