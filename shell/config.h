@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/permissions.h"
+#include "shell/bridge/permissions.h"
 
 namespace shell {
 
