@@ -14,7 +14,7 @@
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/graceful_ending.h"
 #include "shell/gtk/image_decoder/decoder_command.h"
-#include "shell/gtk/image_decoder/image_decoding.h"
+#include "shell/gtk/image_decoder/helper_processes.h"
 #include "shell/gtk/menus/default_menu.h"
 #include "shell/gtk/operations/image_operations.h"
 #include "shell/gtk/operations/menu_operations.h"

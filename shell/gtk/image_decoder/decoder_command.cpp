@@ -7,7 +7,7 @@
 
 #include "shell/gtk/bundled_files.h"
 #include "shell/gtk/engine/sandbox.h"
-#include "shell/gtk/image_decoder/decoder_protocol.h"
+#include "shell/gtk/image_decoder/helper/decoder_protocol.h"
 
 namespace shell::gtk::image_decoder {
 namespace {

@@ -15,7 +15,7 @@
 #include "shell/app.h"
 #include "shell/gtk/engine/sandbox.h"
 #include "shell/gtk/image_decoder/decoder_command.h"
-#include "shell/gtk/image_decoder/image_decoding.h"
+#include "shell/gtk/image_decoder/helper_processes.h"
 #include "shell/operations/default_operations.h"
 
 namespace {

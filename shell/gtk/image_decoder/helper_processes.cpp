@@ -1,4 +1,4 @@
-#include "shell/gtk/image_decoder/image_decoding.h"
+#include "shell/gtk/image_decoder/helper_processes.h"
 
 #include <fcntl.h>
 #include <glib-unix.h>
@@ -12,7 +12,7 @@
 #include <csignal>
 
 #include "shell/gtk/engine/sandbox.h"
-#include "shell/gtk/image_decoder/decoder_protocol.h"
+#include "shell/gtk/image_decoder/helper/decoder_protocol.h"
 
 namespace shell::gtk {
 namespace {
