@@ -7,18 +7,13 @@
 #include "shell/gtk/engine/data_clearing.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/menus/menu_repaint.h"
+#include "shell/gtk/menus/own_items.h"
 #include "shell/gtk/window/page_zoom.h"
 #include "shell/gtk/window/shown_state.h"
 #include "shell/zoom_levels.h"
 
 namespace shell::gtk {
 namespace {
-
-struct StandardItem {
-  const char* label;  // nullptr starts a new section (a separator)
-  const char* action;
-  const char* accel;  // shown in the menu; bound only where listed in kBoundAccels
-};
 
 // The Edit menu's window actions and the engine's commands they run.
 constexpr const char* kEditingCommands[][2] = {
@@ -27,35 +22,23 @@ constexpr const char* kEditingCommands[][2] = {
     {"paste", WEBKIT_EDITING_COMMAND_PASTE}, {"select-all", WEBKIT_EDITING_COMMAND_SELECT_ALL},
 };
 
-// Editing shortcuts are shown but not bound: the web view handles them itself,
-// so a page sees those keys before the menu does.
-constexpr const char* kBoundAccels[][4] = {
-    {"app.quit", "<Control>q", nullptr},
-    {"win.close", "<Control>w", nullptr},
-    {"win.fullscreen", "F11", "<Control><Super>f"},
-    {"win.minimize", "<Control>m", nullptr},
-    {"win.reload", "<Control>r", "F5"},
-    {"win.zoom-in", "<Control>plus", "<Control>equal", "<Control>KP_Add"},
-    {"win.zoom-out", "<Control>minus", "<Control>KP_Subtract"},
-    {"win.actual-size", "<Control>0", "<Control>KP_0"},
-    {"win.mute", "<Control><Shift>m"},
-};
-
-GMenu* make_submenu(std::initializer_list<StandardItem> items) {
+// A menu of the bar's items, by action; a null action starts a new section.
+GMenu* make_submenu(std::initializer_list<const char*> actions) {
   GMenu* menu = g_menu_new();
   GMenu* section = g_menu_new();
   auto close_section = [&] {
     g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
     g_object_unref(section);
   };
-  for (const auto& item : items) {
-    if (!item.label) {
+  for (const char* action : actions) {
+    if (!action) {
       close_section();
       section = g_menu_new();
       continue;
     }
-    GObjectPtr<GMenuItem> entry(g_menu_item_new(item.label, item.action));
-    if (item.accel) g_menu_item_set_attribute(entry.get(), "accel", "s", item.accel);
+    const OwnItem& item = bar_item(action);
+    GObjectPtr<GMenuItem> entry(g_menu_item_new(label_of(item).c_str(), item.action));
+    if (item.shortcut) g_menu_item_set_attribute(entry.get(), "accel", "s", item.shortcut);
     g_menu_append_item(section, entry.get());
   }
   close_section();
@@ -69,37 +52,15 @@ void append_submenu(GMenu* bar, const char* title, GMenu* submenu) {
 
 GMenu* make_menu_bar(const std::string& name) {
   GMenu* bar = g_menu_new();
-  const std::string about = "About " + name;
-  const std::string quit = "Quit " + name;
-  append_submenu(bar, name.c_str(),
-                 make_submenu({{about.c_str(), "app.about", nullptr},
-                               {nullptr, nullptr, nullptr},
-                               {quit.c_str(), "app.quit", "<Control>q"}}));
-  append_submenu(bar, "File", make_submenu({{"Close Window", "win.close", "<Control>w"}}));
+  append_submenu(bar, name.c_str(), make_submenu({"app.about", nullptr, "app.quit"}));
+  append_submenu(bar, "File", make_submenu({"win.close"}));
   append_submenu(bar, "Edit",
-                 make_submenu({{"Undo", "win.undo", "<Control>z"},
-                               {"Redo", "win.redo", "<Shift><Control>z"},
-                               {nullptr, nullptr, nullptr},
-                               {"Cut", "win.cut", "<Control>x"},
-                               {"Copy", "win.copy", "<Control>c"},
-                               {"Paste", "win.paste", "<Control>v"},
-                               {"Select All", "win.select-all", "<Control>a"}}));
+                 make_submenu({"win.undo", "win.redo", nullptr, "win.cut", "win.copy", "win.paste", "win.select-all"}));
   append_submenu(bar, "View",
-                 make_submenu({{"Reload", "win.reload", "<Control>r"},
-                               {nullptr, nullptr, nullptr},
-                               {"Zoom In", "win.zoom-in", "<Control>plus"},
-                               {"Zoom Out", "win.zoom-out", "<Control>minus"},
-                               {"Actual Size", "win.actual-size", "<Control>0"},
-                               {nullptr, nullptr, nullptr},
-                               {"Mute", "win.mute", "<Control><Shift>m"},
-                               {nullptr, nullptr, nullptr},
-                               {"Toggle Full Screen", "win.fullscreen", "F11"}}));
-  append_submenu(bar, "Window",
-                 make_submenu({{"Minimize", "win.minimize", "<Control>m"},
-                               {"Zoom", "win.zoom", nullptr},
-                               {nullptr, nullptr, nullptr},
-                               {"Close Window", "win.close", "<Control>w"}}));
-  append_submenu(bar, "Help", make_submenu({{"Clear Game Data…", "win.clear-data", nullptr}}));
+                 make_submenu({"win.reload", nullptr, "win.zoom-in", "win.zoom-out", "win.actual-size", nullptr,
+                               "win.mute", nullptr, "win.fullscreen"}));
+  append_submenu(bar, "Window", make_submenu({"win.minimize", "win.zoom", nullptr, "win.close"}));
+  append_submenu(bar, "Help", make_submenu({"win.clear-data"}));
   return bar;
 }
 
@@ -204,13 +165,11 @@ void install_default_menu(GtkApplication* application, const AppConfig& config) 
   // Setting the menu bar binds every shortcut its items show, replacing
   // earlier bindings; so the bindings are settled afterwards.
   gtk_application_set_menubar(application, G_MENU_MODEL(bar.get()));
-  const char* no_accels[] = {nullptr};
-  for (const auto& [name, command] : kEditingCommands) {
-    gtk_application_set_accels_for_action(application, (std::string("win.") + name).c_str(), no_accels);
-  }
-  for (const auto& accel : kBoundAccels) {
-    const char* accels[] = {accel[1], accel[2], accel[3], nullptr};
-    gtk_application_set_accels_for_action(application, accel[0], accels);
+  for (const OwnItem& item : own_items()) {
+    if (item.shown == Shown::Page || !item.shortcut) continue;
+    const bool bound = item.keys == Keys::Bound;
+    const char* accels[] = {bound ? item.shortcut : nullptr, item.also[0], item.also[1], nullptr};
+    gtk_application_set_accels_for_action(application, item.action, accels);
   }
 }
 
