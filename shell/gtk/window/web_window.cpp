@@ -8,12 +8,12 @@
 
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/menus/context_menu.h"
-#include "shell/gtk/menus/default_menu.h"
 #include "shell/gtk/menus/menu_repaint.h"
 #include "shell/gtk/menus/page_menu.h"
 #include "shell/gtk/window/crash_recovery.h"
 #include "shell/gtk/window/page_zoom.h"
 #include "shell/gtk/window/user_input.h"
+#include "shell/gtk/window/window_actions.h"
 #include "shell/gtk/window/window_label.h"
 #include "shell/gtk/window/window_memory.h"
 #include "shell/local_scheme.h"

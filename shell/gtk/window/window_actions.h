@@ -1,0 +1,15 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+namespace shell::gtk {
+
+// Adds the window's own menu actions: close, minimize, zoom, full screen,
+// reload, the page's zoom steps, mute, clearing the website data and the
+// editing commands, which act on `web_view`. Reloading a notice or a blank view
+// loads `start_uri` instead.
+void add_window_actions(GtkApplicationWindow* window, GtkWidget* web_view, const std::string& start_uri);
+
+}  // namespace shell::gtk
