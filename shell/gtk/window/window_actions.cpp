@@ -6,6 +6,7 @@
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/window/page_zoom.h"
 #include "shell/gtk/window/shown_state.h"
+#include "shell/gtk/window/window_label.h"
 #include "shell/zoom_levels.h"
 
 namespace shell::gtk {
@@ -38,14 +39,10 @@ void toggle_fullscreen(GSimpleAction*, GVariant*, gpointer window) {
   }
 }
 
-WebKitWebView* window_web_view(gpointer window) {
-  return WEBKIT_WEB_VIEW(g_object_get_data(G_OBJECT(window), "shell-web-view"));
-}
-
 // A notice (offline, crashed) or a blank view is left for the start page, which
 // tries the game afresh; any other page is simply loaded again.
 void reload(GSimpleAction*, GVariant*, gpointer window) {
-  auto* web_view = window_web_view(window);
+  auto* web_view = web_view_of(GTK_WINDOW(window));
   const char* start_uri = static_cast<const char*>(g_object_get_data(G_OBJECT(window), "shell-start-uri"));
   const char* shown = webkit_web_view_get_uri(web_view);
   if (!shown || !*shown || g_str_equal(shown, "about:blank") || g_str_equal(shown, start_uri)) {
@@ -56,17 +53,19 @@ void reload(GSimpleAction*, GVariant*, gpointer window) {
 }
 
 void zoom_page_in(GSimpleAction*, GVariant*, gpointer window) {
-  set_zoom_percent(window_web_view(window), zoom_in(zoom_percent(window_web_view(window))));
+  set_zoom_percent(web_view_of(GTK_WINDOW(window)), zoom_in(zoom_percent(web_view_of(GTK_WINDOW(window)))));
 }
 
 void zoom_page_out(GSimpleAction*, GVariant*, gpointer window) {
-  set_zoom_percent(window_web_view(window), zoom_out(zoom_percent(window_web_view(window))));
+  set_zoom_percent(web_view_of(GTK_WINDOW(window)), zoom_out(zoom_percent(web_view_of(GTK_WINDOW(window)))));
 }
 
-void actual_size(GSimpleAction*, GVariant*, gpointer window) { set_zoom_percent(window_web_view(window), kActualSize); }
+void actual_size(GSimpleAction*, GVariant*, gpointer window) {
+  set_zoom_percent(web_view_of(GTK_WINDOW(window)), kActualSize);
+}
 
 void set_muted(GSimpleAction*, GVariant* muted, gpointer window) {
-  webkit_web_view_set_is_muted(window_web_view(window), g_variant_get_boolean(muted));
+  webkit_web_view_set_is_muted(web_view_of(GTK_WINDOW(window)), g_variant_get_boolean(muted));
 }
 
 // The check mark follows the view, whoever mutes it.
@@ -75,14 +74,14 @@ void show_muted(WebKitWebView* web_view, GParamSpec*, gpointer action) {
 }
 
 void clear_data(GSimpleAction*, GVariant*, gpointer window) {
-  auto* web_view = window_web_view(window);
+  auto* web_view = web_view_of(GTK_WINDOW(window));
   const char* start_uri = static_cast<const char*>(g_object_get_data(G_OBJECT(window), "shell-start-uri"));
   ask_to_clear_website_data(GTK_WINDOW(window), web_view, start_uri);
 }
 
 // Each editing action carries the engine's command name as its target.
 void run_editing_command(GSimpleAction* action, GVariant*, gpointer window) {
-  auto* web_view = window_web_view(window);
+  auto* web_view = web_view_of(GTK_WINDOW(window));
   const char* command = static_cast<const char*>(g_object_get_data(G_OBJECT(action), "shell-command"));
   webkit_web_view_execute_editing_command(web_view, command);
 }
@@ -90,7 +89,6 @@ void run_editing_command(GSimpleAction* action, GVariant*, gpointer window) {
 }  // namespace
 
 void add_window_actions(GtkApplicationWindow* window, GtkWidget* web_view, const std::string& start_uri) {
-  g_object_set_data(G_OBJECT(window), "shell-web-view", web_view);
   g_object_set_data_full(G_OBJECT(window), "shell-start-uri", g_strdup(start_uri.c_str()), g_free);
   const GActionEntry entries[] = {
       {"close", close_window, nullptr, nullptr, nullptr, {}},
