@@ -18,6 +18,7 @@
 #include "shell/gtk/menus/default_menu.h"
 #include "shell/gtk/operations/image_operations.h"
 #include "shell/gtk/operations/menu_operations.h"
+#include "shell/gtk/operations/webview_operations.h"
 #include "shell/gtk/operations/window_operations.h"
 #include "shell/gtk/window/web_window.h"
 #include "shell/operations/app_operations.h"
