@@ -13,7 +13,6 @@
 #include "shell/gtk/engine/web_context.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/graceful_ending.h"
-#include "shell/gtk/image_decoder/decoder_command.h"
 #include "shell/gtk/image_decoder/helper_processes.h"
 #include "shell/gtk/menus/default_menu.h"
 #include "shell/gtk/operations/image_operations.h"
@@ -110,17 +109,6 @@ class GtkApp final : public App, public AppHandle {
       resources_.forget_web_view(label);
   }
 
-  // Images are decoded in the sandbox the web content runs in, where it can.
-  Result<std::vector<std::string>> image_decoder_command() {
-    const auto sandbox_failure = sandbox_check_.wait();
-    if (sandbox_failure) {
-      g_printerr("%s: %s; images are decoded without a sandbox\n", g_get_prgname(), sandbox_failure->c_str());
-    }
-    auto helper = gtk::image_decoder::find_decoder();
-    if (!helper) return helper.error();
-    return gtk::image_decoder::decoder_command(*helper, !sandbox_failure);
-  }
-
   // A closed window frees its label, and its page goes.
   void forget_when_destroyed(GtkWindow* window, const std::string& label) {
     struct Release {
@@ -175,7 +163,7 @@ class GtkApp final : public App, public AppHandle {
   gtk::GObjectPtr<GtkApplication> application_;
   ResourceTable resources_;  // its menus reach the application and its windows, so it goes first
   // Goes before the resources its decodes would add to.
-  gtk::ImageDecoder image_decoder_{[this] { return image_decoder_command(); }};
+  gtk::ImageDecoder image_decoder_{sandbox_check_};
   gtk::GracefulEnding ending_{application_.get()};
   gtk::GObjectPtr<WebKitWebContext> web_context_;
   std::set<std::string> labels_;
