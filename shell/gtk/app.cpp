@@ -15,16 +15,9 @@
 #include "shell/gtk/graceful_ending.h"
 #include "shell/gtk/image_decoder/helper_processes.h"
 #include "shell/gtk/menus/default_menu.h"
-#include "shell/gtk/operations/image_operations.h"
-#include "shell/gtk/operations/menu_operations.h"
-#include "shell/gtk/operations/webview_operations.h"
-#include "shell/gtk/operations/window_operations.h"
+#include "shell/gtk/operations/carried_operations.h"
 #include "shell/gtk/window/web_window.h"
-#include "shell/operations/app_operations.h"
 #include "shell/operations/default_operations.h"
-#include "shell/operations/event_operations.h"
-#include "shell/operations/path_operations.h"
-#include "shell/operations/resource_operations.h"
 
 namespace shell {
 namespace {
@@ -46,16 +39,7 @@ class GtkApp final : public App, public AppHandle {
         operations_(default_operations()),
         dispatcher_(operations_, config_.permissions, std::move(commands)),
         application_(gtk_application_new(config_.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS)) {
-    add_event_operations(operations_, events_);
-    add_app_operations(operations_, config_);
-    add_path_operations(operations_, config_);
-    gtk::add_window_operations(operations_, application_.get());
-    gtk::add_webview_operations(operations_, application_.get());
-    add_resource_operations(operations_, resources_);
-    gtk::add_image_operations(operations_, resources_, image_decoder_, config_);
-    gtk::add_menu_operations(
-        operations_, resources_, application_.get(),
-        [this](const std::string& label, const std::string& payload) { events_.emit("shell:menu", payload, label); });
+    gtk::add_carried_operations(operations_, {config_, events_, resources_, image_decoder_, application_.get()});
     g_signal_connect(application_.get(), "startup", G_CALLBACK(on_startup), this);
     g_signal_connect(application_.get(), "activate", G_CALLBACK(on_activate), this);
   }
