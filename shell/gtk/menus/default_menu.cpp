@@ -10,7 +10,7 @@ namespace shell::gtk {
 namespace {
 
 // A menu of the bar's items, by action; a null action starts a new section.
-GMenu* make_submenu(std::initializer_list<const char*> actions) {
+GMenu* make_submenu(const MenuTexts& texts, std::initializer_list<const char*> actions) {
   GMenu* menu = g_menu_new();
   GMenu* section = g_menu_new();
   auto close_section = [&] {
@@ -24,7 +24,7 @@ GMenu* make_submenu(std::initializer_list<const char*> actions) {
       continue;
     }
     const OwnItem& item = bar_item(action);
-    GObjectPtr<GMenuItem> entry(g_menu_item_new(label_of(item).c_str(), item.action));
+    GObjectPtr<GMenuItem> entry(g_menu_item_new((texts.*item.label).c_str(), item.action));
     if (item.shortcut) g_menu_item_set_attribute(entry.get(), "accel", "s", item.shortcut);
     g_menu_append_item(section, entry.get());
   }
@@ -32,22 +32,23 @@ GMenu* make_submenu(std::initializer_list<const char*> actions) {
   return menu;
 }
 
-void append_submenu(GMenu* bar, const char* title, GMenu* submenu) {
-  g_menu_append_submenu(bar, title, G_MENU_MODEL(submenu));
+void append_submenu(GMenu* bar, const std::string& title, GMenu* submenu) {
+  g_menu_append_submenu(bar, title.c_str(), G_MENU_MODEL(submenu));
   g_object_unref(submenu);
 }
 
-GMenu* make_menu_bar(const std::string& name) {
+GMenu* make_menu_bar(const MenuTexts& texts) {
   GMenu* bar = g_menu_new();
-  append_submenu(bar, name.c_str(), make_submenu({"app.about", nullptr, "app.quit"}));
-  append_submenu(bar, "File", make_submenu({"win.close"}));
-  append_submenu(bar, "Edit",
-                 make_submenu({"win.undo", "win.redo", nullptr, "win.cut", "win.copy", "win.paste", "win.select-all"}));
-  append_submenu(bar, "View",
-                 make_submenu({"win.reload", nullptr, "win.zoom-in", "win.zoom-out", "win.actual-size", nullptr,
-                               "win.mute", nullptr, "win.fullscreen"}));
-  append_submenu(bar, "Window", make_submenu({"win.minimize", "win.zoom", nullptr, "win.close"}));
-  append_submenu(bar, "Help", make_submenu({"win.clear-data"}));
+  append_submenu(bar, texts.program_menu, make_submenu(texts, {"app.about", nullptr, "app.quit"}));
+  append_submenu(bar, texts.file_menu, make_submenu(texts, {"win.close"}));
+  append_submenu(
+      bar, texts.edit_menu,
+      make_submenu(texts, {"win.undo", "win.redo", nullptr, "win.cut", "win.copy", "win.paste", "win.select-all"}));
+  append_submenu(bar, texts.view_menu,
+                 make_submenu(texts, {"win.reload", nullptr, "win.zoom-in", "win.zoom-out", "win.actual-size", nullptr,
+                                      "win.mute", nullptr, "win.fullscreen"}));
+  append_submenu(bar, texts.window_menu, make_submenu(texts, {"win.minimize", "win.zoom", nullptr, "win.close"}));
+  append_submenu(bar, texts.help_menu, make_submenu(texts, {"win.clear-data"}));
   return bar;
 }
 
@@ -79,7 +80,8 @@ void install_default_menu(GtkApplication* application, const AppConfig& config) 
       {"quit", quit, nullptr, nullptr, nullptr, {}},
   };
   g_action_map_add_action_entries(G_ACTION_MAP(application), entries, G_N_ELEMENTS(entries), application);
-  GObjectPtr<GMenu> bar(make_menu_bar(config.product_name));
+  keep_menu_texts(application, config.texts.menu);  // for the predefined items in pages' menus
+  GObjectPtr<GMenu> bar(make_menu_bar(config.texts.menu));
   // Setting the menu bar binds every shortcut its items show, replacing
   // earlier bindings; so the bindings are settled afterwards.
   gtk_application_set_menubar(application, G_MENU_MODEL(bar.get()));

@@ -3,12 +3,15 @@
 // pages may put them in their menus as predefined items, and their shortcuts
 // are bound from here.
 
+#include <gtk/gtk.h>
+
 #include <array>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "shell/operations/menu_description.h"
+#include "shell/texts.h"
 
 namespace shell::gtk {
 
@@ -22,18 +25,19 @@ enum class Keys {
 };
 
 struct OwnItem {
-  const char* label;
+  std::string MenuTexts::*label;
   const char* action;
   const char* shortcut;  // shown beside the label; null for none
   Keys keys = Keys::Bound;
   std::array<const char*, 2> also{};  // bound beside the shown shortcut, never shown
   Shown shown = Shown::Both;
   std::optional<PredefinedItem> predefined;  // the name a page gives it
-  bool names_program = false;                // its label ends with the program's name, in pages' menus too
 };
 
-// The item's label as shown.
-std::string label_of(const OwnItem& item);
+// Keeps the texts the items show with `application`, for as long as it lives.
+void keep_menu_texts(GtkApplication* application, const MenuTexts& texts);
+// The texts `application` keeps: empty ones until it keeps any.
+const MenuTexts& menu_texts(GtkApplication* application);
 
 // Every item, each action once per place it is shown.
 std::span<const OwnItem> own_items();

@@ -26,9 +26,9 @@ std::string gtk_accelerator(const std::string& written) {
          (accelerator->alt ? "<Alt>" : "") + (accelerator->super ? "<Super>" : "") + accelerator->key;
 }
 
-GMenuItem* predefined_entry(PredefinedItem predefined) {
+GMenuItem* predefined_entry(GtkApplication* application, PredefinedItem predefined) {
   const OwnItem& item = own_item(predefined);
-  GMenuItem* entry = g_menu_item_new(label_of(item).c_str(), item.action);
+  GMenuItem* entry = g_menu_item_new((menu_texts(application).*item.label).c_str(), item.action);
   if (item.shortcut) g_menu_item_set_attribute(entry, "accel", "s", item.shortcut);
   return entry;
 }
@@ -151,7 +151,7 @@ void PageMenu::fill(GMenu* menu, List& items) {
 }
 
 GMenuItem* PageMenu::make_entry(MenuItem& item, const List& list) {
-  if (item.kind == MenuItem::Kind::Predefined) return predefined_entry(item.predefined);
+  if (item.kind == MenuItem::Kind::Predefined) return predefined_entry(application_, item.predefined);
   const std::string text = shown_text(item.text);
   if (item.kind == MenuItem::Kind::Submenu) {
     GObjectPtr<GMenu> submenu(g_menu_new());

@@ -149,7 +149,7 @@ Result<WebWindow> create_web_window(GtkApplication* application, WebKitWebContex
   }
 
   const std::string start_uri = local_url(description.start_path);
-  add_window_actions(GTK_APPLICATION_WINDOW(window), web_view, start_uri);
+  add_window_actions(GTK_APPLICATION_WINDOW(window), web_view, start_uri, config.texts);
   fit_context_menu(WEBKIT_WEB_VIEW(web_view), g_action_map_lookup_action(G_ACTION_MAP(window), "reload"));
   repaint_when_menus_close(GTK_WINDOW(window), menu_bar, WEBKIT_WEB_VIEW(web_view));
   restart_after_crash(WEBKIT_WEB_VIEW(web_view), start_uri, description.crash_notice_html);

@@ -12,6 +12,8 @@
 namespace shell::gtk {
 namespace {
 
+constexpr char kTextsKey[] = "shell-texts";  // on the window: its questions' words
+
 // The Edit menu's window actions and the engine's commands they run.
 constexpr const char* kEditingCommands[][2] = {
     {"undo", WEBKIT_EDITING_COMMAND_UNDO},   {"redo", WEBKIT_EDITING_COMMAND_REDO},
@@ -76,7 +78,8 @@ void show_muted(WebKitWebView* web_view, GParamSpec*, gpointer action) {
 void clear_data(GSimpleAction*, GVariant*, gpointer window) {
   auto* web_view = web_view_of(GTK_WINDOW(window));
   const char* start_uri = static_cast<const char*>(g_object_get_data(G_OBJECT(window), "shell-start-uri"));
-  ask_to_clear_website_data(GTK_WINDOW(window), web_view, start_uri);
+  const auto* texts = static_cast<const Texts*>(g_object_get_data(G_OBJECT(window), kTextsKey));
+  ask_to_clear_website_data(GTK_WINDOW(window), web_view, start_uri, *texts);
 }
 
 // Each editing action carries the engine's command name as its target.
@@ -88,7 +91,10 @@ void run_editing_command(GSimpleAction* action, GVariant*, gpointer window) {
 
 }  // namespace
 
-void add_window_actions(GtkApplicationWindow* window, GtkWidget* web_view, const std::string& start_uri) {
+void add_window_actions(GtkApplicationWindow* window, GtkWidget* web_view, const std::string& start_uri,
+                        const Texts& texts) {
+  g_object_set_data_full(G_OBJECT(window), kTextsKey, new Texts(texts),
+                         [](gpointer texts) { delete static_cast<Texts*>(texts); });
   g_object_set_data_full(G_OBJECT(window), "shell-start-uri", g_strdup(start_uri.c_str()), g_free);
   const GActionEntry entries[] = {
       {"close", close_window, nullptr, nullptr, nullptr, {}},
