@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/permissions.h"
+#include "shell/bridge/permissions.h"
+#include "shell/texts.h"
 
 namespace shell {
 
@@ -45,6 +46,7 @@ struct AppConfig {
   // The global through which top-level pages reach the bridge; empty for none.
   std::string page_bridge_global;
   PagePermissions permissions;  // checked on every bridge call
+  Texts texts;                  // every text the shell shows the player
 };
 
 }  // namespace shell

@@ -3,6 +3,7 @@
 #include "corvadel/build_settings.h"
 #include "shell/operations/default_operations.h"
 #include "src/embedded.h"
+#include "src/texts.h"
 
 namespace corvadel {
 
@@ -27,6 +28,7 @@ shell::AppConfig make_app_config() {
                           .remote_domains = {std::string(build::kSiteDomain), std::string(build::kHostingDomain)},
                           .operations = shell::default_operations(),
                       }}},
+      .texts = player_texts("Corvadel"),
   };
 }
 

@@ -3,7 +3,7 @@
 #include "shell/bridge/bridge.h"
 #include "shell/bridge/bridge_messages.h"
 #include "shell/bridge/operation_table.h"
-#include "shell/permissions.h"
+#include "shell/bridge/permissions.h"
 
 namespace shell {
 

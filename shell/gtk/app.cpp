@@ -9,22 +9,15 @@
 #include "shell/bridge/events.h"
 #include "shell/bridge/resource_table.h"
 #include "shell/bridge/task_queue.h"
+#include "shell/gtk/engine/sandbox.h"
+#include "shell/gtk/engine/web_context.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/graceful_ending.h"
-#include "shell/gtk/image_decoder/decoder_command.h"
-#include "shell/gtk/image_decoder/image_decoding.h"
-#include "shell/gtk/menu.h"
-#include "shell/gtk/operations/image_operations.h"
-#include "shell/gtk/operations/menu_operations.h"
-#include "shell/gtk/operations/window_operations.h"
-#include "shell/gtk/sandbox.h"
-#include "shell/gtk/web_context.h"
-#include "shell/gtk/web_window.h"
-#include "shell/operations/app_operations.h"
+#include "shell/gtk/image_decoder/helper_processes.h"
+#include "shell/gtk/menus/default_menu.h"
+#include "shell/gtk/operations/carried_operations.h"
+#include "shell/gtk/window/web_window.h"
 #include "shell/operations/default_operations.h"
-#include "shell/operations/event_operations.h"
-#include "shell/operations/path_operations.h"
-#include "shell/operations/resource_operations.h"
 
 namespace shell {
 namespace {
@@ -46,16 +39,7 @@ class GtkApp final : public App, public AppHandle {
         operations_(default_operations()),
         dispatcher_(operations_, config_.permissions, std::move(commands)),
         application_(gtk_application_new(config_.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS)) {
-    add_event_operations(operations_, events_);
-    add_app_operations(operations_, config_);
-    add_path_operations(operations_, config_);
-    gtk::add_window_operations(operations_, application_.get());
-    gtk::add_webview_operations(operations_, application_.get());
-    add_resource_operations(operations_, resources_);
-    gtk::add_image_operations(operations_, resources_, image_decoder_, config_);
-    gtk::add_menu_operations(
-        operations_, resources_, application_.get(),
-        [this](const std::string& label, const std::string& payload) { events_.emit("shell:menu", payload, label); });
+    gtk::add_carried_operations(operations_, {config_, events_, resources_, image_decoder_, application_.get()});
     g_signal_connect(application_.get(), "startup", G_CALLBACK(on_startup), this);
     g_signal_connect(application_.get(), "activate", G_CALLBACK(on_activate), this);
   }
@@ -107,17 +91,6 @@ class GtkApp final : public App, public AppHandle {
       resources_.keep_document_only(label, *document);
     else
       resources_.forget_web_view(label);
-  }
-
-  // Images are decoded in the sandbox the web content runs in, where it can.
-  Result<std::vector<std::string>> image_decoder_command() {
-    const auto sandbox_failure = sandbox_check_.wait();
-    if (sandbox_failure) {
-      g_printerr("%s: %s; images are decoded without a sandbox\n", g_get_prgname(), sandbox_failure->c_str());
-    }
-    auto helper = gtk::image_decoder::find_decoder();
-    if (!helper) return helper.error();
-    return gtk::image_decoder::decoder_command(*helper, !sandbox_failure);
   }
 
   // A closed window frees its label, and its page goes.
@@ -174,7 +147,7 @@ class GtkApp final : public App, public AppHandle {
   gtk::GObjectPtr<GtkApplication> application_;
   ResourceTable resources_;  // its menus reach the application and its windows, so it goes first
   // Goes before the resources its decodes would add to.
-  gtk::ImageDecoder image_decoder_{[this] { return image_decoder_command(); }};
+  gtk::ImageDecoder image_decoder_{sandbox_check_};
   gtk::GracefulEnding ending_{application_.get()};
   gtk::GObjectPtr<WebKitWebContext> web_context_;
   std::set<std::string> labels_;

@@ -106,9 +106,4 @@ std::set<std::string, std::less<>> default_operations() {
   };
 }
 
-bool is_shell_operation(std::string_view name) {
-  static const auto operations = default_operations();
-  return operations.contains(name);
-}
-
 }  // namespace shell

@@ -45,7 +45,7 @@ ADDRCONFIG_ADDRESS = "10.200.0.1/32"
 SYSTEM_CA_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
 X_SOCKETS = "/tmp/.X11-unix"
 # The image decoder helper's file name, beside the program and in the package
-# (kHelperName in shell/gtk/image_decoder/decoder_protocol.h).
+# (kHelperName in shell/gtk/image_decoder/helper/decoder_protocol.h).
 IMAGE_DECODER = "shell-image-decoder"
 
 

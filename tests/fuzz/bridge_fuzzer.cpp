@@ -22,9 +22,9 @@
 #include "shell/bridge/bridge_messages.h"
 #include "shell/bridge/dispatch.h"
 #include "shell/bridge/events.h"
+#include "shell/bridge/permissions.h"
 #include "shell/operations/default_operations.h"
 #include "shell/operations/event_operations.h"
-#include "shell/permissions.h"
 #include "src/link_routing.h"
 
 namespace {

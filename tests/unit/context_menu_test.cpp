@@ -1,5 +1,5 @@
 // Which of the engine's stock context menu items a game window keeps.
-#include "shell/gtk/context_menu.h"
+#include "shell/gtk/menus/context_menu.h"
 
 #include <gtest/gtest.h>
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "child_process.h"
-#include "shell/gtk/image_decoder/decoder_protocol.h"
-#include "shell/gtk/sandbox.h"
+#include "shell/gtk/engine/sandbox.h"
+#include "shell/gtk/image_decoder/helper/decoder_protocol.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "child_process.h"
 #include "encoded_images.h"
+#include "shell/gtk/engine/sandbox.h"
 #include "shell/gtk/image_decoder/decoder_command.h"
-#include "shell/gtk/image_decoder/decoder_protocol.h"
-#include "shell/gtk/sandbox.h"
+#include "shell/gtk/image_decoder/helper/decoder_protocol.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Which pages get the bridge: the URL patterns, and the checks of operations
 // and commands against a grant shaped like the program's.
-#include "shell/permissions.h"
+#include "shell/bridge/permissions.h"
 
 #include "shell/bridge/dispatch.h"
 

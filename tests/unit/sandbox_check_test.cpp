@@ -1,5 +1,5 @@
 // The sandbox's trial run starts on a thread of its own, beside the engine.
-#include "shell/gtk/sandbox.h"
+#include "shell/gtk/engine/sandbox.h"
 
 #include <gtest/gtest.h>
 

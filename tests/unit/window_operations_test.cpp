@@ -8,6 +8,7 @@
 
 #include "answer_now.h"
 #include "shell/app.h"
+#include "shell/gtk/operations/webview_operations.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "shell/gtk/bundled_files.h"
-#include "shell/gtk/image_decoder/decoder_protocol.h"
-#include "shell/gtk/sandbox.h"
+#include "shell/gtk/engine/sandbox.h"
+#include "shell/gtk/image_decoder/helper/decoder_protocol.h"
 
 namespace shell::gtk::image_decoder {
 namespace {

@@ -37,9 +37,4 @@ Status ImageBudget::charge(const Caller& owner, GdkPixbuf* pixbuf) {
   return std::nullopt;
 }
 
-std::size_t ImageBudget::held(const Caller& owner) const {
-  auto found = held_->find(Page{owner.webview_label, owner.document});
-  return found == held_->end() ? 0 : found->second;
-}
-
 }  // namespace shell::gtk

@@ -23,8 +23,6 @@ class ImageBudget {
   // Counts `pixbuf`'s pixels for the caller's document until the pixbuf is
   // freed; refused, and not counted, when they would take the page over its budget.
   Status charge(const Caller& owner, GdkPixbuf* pixbuf);
-  // What the caller's document holds now.
-  std::size_t held(const Caller& owner) const;
 
  private:
   using Page = std::pair<std::string, std::string>;  // web view, document

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "shell/bridge/bridge_messages.h"
-#include "shell/gtk/image_decoder/decoder_protocol.h"
+#include "shell/gtk/image_decoder/helper/decoder_protocol.h"
 #include "shell/gtk/operations/image_budget.h"
 #include "shell/operations/operation_args.h"
 #include "shell/operations/path_text.h"

@@ -7,8 +7,8 @@
 #include "shell/bridge/resource_table.h"
 #include "shell/config.h"
 #include "shell/gtk/gobject_ptr.h"
-#include "shell/gtk/image_decoder/decoder_protocol.h"
-#include "shell/gtk/image_decoder/image_decoding.h"
+#include "shell/gtk/image_decoder/helper/decoder_protocol.h"
+#include "shell/gtk/image_decoder/helper_processes.h"
 
 namespace shell::gtk {
 

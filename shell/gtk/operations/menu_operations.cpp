@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "shell/bridge/bridge_messages.h"
+#include "shell/gtk/menus/page_menu.h"
 #include "shell/gtk/operations/image_operations.h"
-#include "shell/gtk/page_menu.h"
-#include "shell/gtk/user_input.h"
-#include "shell/gtk/window_label.h"
+#include "shell/gtk/window/user_input.h"
+#include "shell/gtk/window/window_label.h"
 #include "shell/operations/menu_edits.h"
 #include "shell/operations/operation_args.h"
 

@@ -1,6 +1,7 @@
+#include "shell/gtk/operations/webview_operations.h"
+
 #include "shell/gtk/operations/geometry_json.h"
-#include "shell/gtk/operations/window_operations.h"
-#include "shell/gtk/window_label.h"
+#include "shell/gtk/window/window_label.h"
 #include "shell/operations/operation_args.h"
 
 namespace shell::gtk {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "shell/gtk/operations/geometry_json.h"
-#include "shell/gtk/shown_state.h"
-#include "shell/gtk/window_label.h"
+#include "shell/gtk/window/shown_state.h"
+#include "shell/gtk/window/window_label.h"
 #include "shell/operations/operation_args.h"
 
 namespace shell::gtk {

@@ -1,5 +1,5 @@
 #pragma once
-// Reading the application's windows and web views, and toggling maximize. Each
+// Reading the application's windows, and toggling maximize. Each
 // operation takes its target's label as the optional argument "label", the
 // caller's window by default. Positions and sizes are in device pixels.
 
@@ -11,7 +11,5 @@ namespace shell::gtk {
 
 // "window.*": the windows, their states and monitors, the cursor position.
 void add_window_operations(OperationTable& table, GtkApplication* application);
-// "webview.*": the web views, their positions in their windows and sizes.
-void add_webview_operations(OperationTable& table, GtkApplication* application);
 
 }  // namespace shell::gtk

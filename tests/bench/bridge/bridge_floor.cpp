@@ -9,7 +9,7 @@
 #include <string>
 
 #include "driver.h"
-#include "shell/gtk/sandbox.h"
+#include "shell/gtk/engine/sandbox.h"
 
 namespace {
 

@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "shell/app.h"
-#include "shell/gtk/image_decoder/decoder_command.h"
-#include "shell/gtk/image_decoder/image_decoding.h"
-#include "shell/gtk/sandbox.h"
+#include "shell/gtk/engine/sandbox.h"
+#include "shell/gtk/image_decoder/helper_processes.h"
 #include "shell/operations/default_operations.h"
 
 namespace {
@@ -84,13 +83,7 @@ struct Bench {
   Bytes large = gradient_png(1024);
   Bytes refused = {'n', 'o', 'n', 'e'};
   shell::gtk::SandboxCheck sandbox;
-  shell::gtk::ImageDecoder decoder{[this]() -> shell::Result<std::vector<std::string>> {
-    auto helper = shell::gtk::image_decoder::find_decoder();
-    if (!helper) return helper.error();
-    const bool sandboxed = !sandbox.wait();
-    std::printf("the helper runs %s\n", sandboxed ? "in bubblewrap" : "bare: bubblewrap cannot run here");
-    return shell::gtk::image_decoder::decoder_command(*helper, sandboxed);
-  }};
+  shell::gtk::ImageDecoder decoder{sandbox};
 
   // After the page's figures: the helper alone, then in this process, then the end.
   void finish(const nlohmann::json& page) {
@@ -102,6 +95,7 @@ struct Bench {
     print("image.from_bytes, 64x64 PNG, end to end (target: 25 ms)", page["icon"].get<std::vector<double>>());
     print("  the same, each 100 ms after the answer before", page["icon_apart"].get<std::vector<double>>());
     print("image.from_bytes, 1024x1024 PNG, end to end", page["large"].get<std::vector<double>>());
+    std::printf("the helper runs %s\n", sandbox.wait() ? "bare: bubblewrap cannot run here" : "in bubblewrap");
     through_helper(decoder, refused, kHelperRuns, [this](std::vector<double> start_only) {
       print("helper start, bytes refused at once", start_only);
       through_helper(decoder, icon, kHelperRuns, [this](std::vector<double> icon_times) {

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "shell/gtk/page_menu.h"
+#include "shell/gtk/menus/page_menu.h"
 #include "shell/operations/menu_edits.h"
 
 namespace {

@@ -1,7 +1,9 @@
-#include "shell/gtk/page_menu.h"
+#include "shell/gtk/menus/page_menu.h"
 
 #include <algorithm>
 #include <set>
+
+#include "shell/gtk/menus/own_items.h"
 
 namespace shell::gtk {
 namespace {
@@ -9,29 +11,6 @@ namespace {
 constexpr char kShownMenuKey[] = "shell-page-menu";  // on a window whose bar shows a page's menu
 constexpr char kItemKey[] = "shell-menu-item";       // on an item's action
 std::uint64_t menus_made = 0;                        // names each menu's actions apart
-
-struct Predefined {
-  PredefinedItem item;
-  const char* label;
-  const char* action;
-  const char* accel;
-};
-
-// The program's own menu items that pages may use, with the actions they run.
-constexpr Predefined kPredefined[] = {
-    {PredefinedItem::Undo, "Undo", "win.undo", "<Control>z"},
-    {PredefinedItem::Redo, "Redo", "win.redo", "<Shift><Control>z"},
-    {PredefinedItem::Cut, "Cut", "win.cut", "<Control>x"},
-    {PredefinedItem::Copy, "Copy", "win.copy", "<Control>c"},
-    {PredefinedItem::Paste, "Paste", "win.paste", "<Control>v"},
-    {PredefinedItem::SelectAll, "Select All", "win.select-all", "<Control>a"},
-    {PredefinedItem::Minimize, "Minimize", "win.minimize", "<Control>m"},
-    {PredefinedItem::Maximize, "Maximize", "win.zoom", nullptr},
-    {PredefinedItem::Fullscreen, "Toggle Full Screen", "win.fullscreen", "F11"},
-    {PredefinedItem::CloseWindow, "Close Window", "win.close", "<Control>w"},
-    {PredefinedItem::Quit, "Quit", "app.quit", "<Control>q"},
-    {PredefinedItem::About, "About", "app.about", nullptr},
-};
 
 // A page's text is shown as written: an underscore is no mnemonic.
 std::string shown_text(const std::string& text) {
@@ -47,15 +26,10 @@ std::string gtk_accelerator(const std::string& written) {
          (accelerator->alt ? "<Alt>" : "") + (accelerator->super ? "<Super>" : "") + accelerator->key;
 }
 
-GMenuItem* predefined_entry(PredefinedItem item) {
-  const auto& found = *std::find_if(std::begin(kPredefined), std::end(kPredefined),
-                                    [&](const Predefined& predefined) { return predefined.item == item; });
-  std::string label = found.label;
-  // Quit and About name the program, as its own menu does.
-  if (item == PredefinedItem::Quit || item == PredefinedItem::About)
-    label += std::string(" ") + g_get_application_name();
-  GMenuItem* entry = g_menu_item_new(label.c_str(), found.action);
-  if (found.accel) g_menu_item_set_attribute(entry, "accel", "s", found.accel);
+GMenuItem* predefined_entry(GtkApplication* application, PredefinedItem predefined) {
+  const OwnItem& item = own_item(predefined);
+  GMenuItem* entry = g_menu_item_new((menu_texts(application).*item.label).c_str(), item.action);
+  if (item.shortcut) g_menu_item_set_attribute(entry, "accel", "s", item.shortcut);
   return entry;
 }
 
@@ -177,7 +151,7 @@ void PageMenu::fill(GMenu* menu, List& items) {
 }
 
 GMenuItem* PageMenu::make_entry(MenuItem& item, const List& list) {
-  if (item.kind == MenuItem::Kind::Predefined) return predefined_entry(item.predefined);
+  if (item.kind == MenuItem::Kind::Predefined) return predefined_entry(application_, item.predefined);
   const std::string text = shown_text(item.text);
   if (item.kind == MenuItem::Kind::Submenu) {
     GObjectPtr<GMenu> submenu(g_menu_new());

@@ -1,4 +1,4 @@
-#include "shell/gtk/window_label.h"
+#include "shell/gtk/window/window_label.h"
 
 #include "shell/operations/operation_args.h"
 

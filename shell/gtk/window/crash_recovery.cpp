@@ -1,4 +1,4 @@
-#include "shell/gtk/crash_recovery.h"
+#include "shell/gtk/window/crash_recovery.h"
 
 #include <deque>
 

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/gtk/engine/sandbox.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/result.h"
 
@@ -34,10 +35,9 @@ class ImageDecoder {
   using Decoded = Result<GObjectPtr<GdkPixbuf>>;
   // Told the image as RGBA, or why there is none; on the main thread, later.
   using Done = std::function<void(Decoded)>;
-  // The command line that runs the helper; asked once, at the first decode.
-  using Command = std::function<Result<std::vector<std::string>>()>;
-
-  explicit ImageDecoder(Command command);
+  // Helpers run in the sandbox the web content runs in where `sandbox` finds it
+  // works, asked once, at the first decode; `sandbox` must outlive the decoder.
+  explicit ImageDecoder(SandboxCheck& sandbox);
   // Ends the helpers still running; their callers hear nothing.
   ~ImageDecoder();
   ImageDecoder(const ImageDecoder&) = delete;
@@ -59,7 +59,7 @@ class ImageDecoder {
   static gboolean on_time_up(gpointer job);
   void finish(Job& job);
 
-  Command command_;
+  SandboxCheck& sandbox_;
   std::optional<Result<std::vector<std::string>>> argv_;
   std::deque<std::unique_ptr<Job>> waiting_;
   std::set<Job*> running_;  // each deletes itself when its helper ends

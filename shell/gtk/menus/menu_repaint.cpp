@@ -1,4 +1,4 @@
-#include "shell/gtk/menu_repaint.h"
+#include "shell/gtk/menus/menu_repaint.h"
 
 namespace shell::gtk {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/gtk/web_context.h"
+#include "shell/gtk/engine/web_context.h"
 
 #include <fcntl.h>
 #include <glib/gstdio.h>
@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "shell/gtk/asset_scheme.h"
 #include "shell/gtk/bridge/extension_loader.h"
+#include "shell/gtk/engine/asset_scheme.h"
 #include "shell/own_files.h"
 
 namespace shell::gtk {

@@ -3,8 +3,8 @@
 #include <webkit2/webkit2.h>
 
 #include "shell/config.h"
+#include "shell/gtk/engine/sandbox.h"
 #include "shell/gtk/gobject_ptr.h"
-#include "shell/gtk/sandbox.h"
 
 namespace shell::gtk {
 

@@ -1,4 +1,4 @@
-#include "shell/gtk/asset_scheme.h"
+#include "shell/gtk/engine/asset_scheme.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "shell/gtk/sandbox.h"
+#include "shell/gtk/engine/sandbox.h"
 
 #include <fcntl.h>
 #include <glib.h>

@@ -1,4 +1,4 @@
-#include "shell/gtk/image_decoder/image_format.h"
+#include "shell/gtk/image_decoder/helper/image_format.h"
 
 #include <string_view>
 

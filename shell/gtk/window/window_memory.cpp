@@ -1,11 +1,11 @@
-#include "shell/gtk/window_memory.h"
+#include "shell/gtk/window/window_memory.h"
 
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "shell/gtk/page_zoom.h"
-#include "shell/gtk/shown_state.h"
+#include "shell/gtk/window/page_zoom.h"
+#include "shell/gtk/window/shown_state.h"
 #include "shell/window_state.h"
 
 // Last: the X11 headers it brings define macros such as Status.

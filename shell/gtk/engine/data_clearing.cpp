@@ -1,6 +1,6 @@
-#include "shell/gtk/data_clearing.h"
+#include "shell/gtk/engine/data_clearing.h"
 
-#include "shell/gtk/menu_repaint.h"
+#include "shell/gtk/menus/menu_repaint.h"
 
 namespace shell::gtk {
 namespace {
@@ -12,23 +12,20 @@ enum Answer { kStay = 1, kLeave };
 // Enter does no harm, and whose risky answer shows as destructive.
 struct Question {
   GtkMessageType type;
-  const char* title;
-  const char* text;
-  const char* detail;
-  const char* safe;
+  const QuestionTexts& texts;
   int safe_response;
-  const char* risky;
   int risky_response;
 };
 
 // The question's dialog over `parent`, not shown yet.
 GtkWidget* question_dialog(GtkWindow* parent, const Question& question) {
   GtkWidget* dialog = gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                             question.type, GTK_BUTTONS_NONE, "%s", question.text);
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", question.detail);
-  gtk_window_set_title(GTK_WINDOW(dialog), question.title);
-  gtk_dialog_add_button(GTK_DIALOG(dialog), question.safe, question.safe_response);
-  GtkWidget* risky = gtk_dialog_add_button(GTK_DIALOG(dialog), question.risky, question.risky_response);
+                                             question.type, GTK_BUTTONS_NONE, "%s", question.texts.text.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", question.texts.detail.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), question.texts.title.c_str());
+  gtk_dialog_add_button(GTK_DIALOG(dialog), question.texts.safe_answer.c_str(), question.safe_response);
+  GtkWidget* risky =
+      gtk_dialog_add_button(GTK_DIALOG(dialog), question.texts.risky_answer.c_str(), question.risky_response);
   gtk_style_context_add_class(gtk_widget_get_style_context(risky), GTK_STYLE_CLASS_DESTRUCTIVE_ACTION);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), question.safe_response);
   repaint_when_dialog_closes(GTK_WINDOW(dialog));
@@ -39,6 +36,7 @@ GtkWidget* question_dialog(GtkWindow* parent, const Question& question) {
 struct Clearing {
   WebKitWebView* web_view;  // held with a reference until the start page is loading
   std::string start_uri;
+  QuestionTexts leaving;  // asked when the page asks to stay
 };
 
 // Nothing is left armed: a later load clears nothing.
@@ -99,12 +97,10 @@ void on_leave_dialog_gone(GtkWidget*, gpointer user_data) {
 gboolean ask_before_leaving(WebKitWebView* web_view, WebKitScriptDialog* question, gpointer user_data) {
   if (webkit_script_dialog_get_dialog_type(question) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) return FALSE;
   GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(web_view));
-  GtkWidget* dialog = question_dialog(
-      GTK_IS_WINDOW(window) ? GTK_WINDOW(window) : nullptr,
-      {GTK_MESSAGE_QUESTION, "Leave Game", "Leave the game to clear its data?",
-       "The game asks you to stay: something may not be saved yet. If you stay, the game data is not cleared.", "_Stay",
-       kStay, "_Leave", kLeave});
-  auto* leaving = new Leaving{static_cast<Clearing*>(user_data), webkit_script_dialog_ref(question)};
+  auto* clearing = static_cast<Clearing*>(user_data);
+  GtkWidget* dialog = question_dialog(GTK_IS_WINDOW(window) ? GTK_WINDOW(window) : nullptr,
+                                      {GTK_MESSAGE_QUESTION, clearing->leaving, kStay, kLeave});
+  auto* leaving = new Leaving{clearing, webkit_script_dialog_ref(question)};
   g_signal_connect(dialog, "response", G_CALLBACK(on_leave_response), leaving);
   g_signal_connect(dialog, "destroy", G_CALLBACK(on_leave_dialog_gone), leaving);
   gtk_widget_show(dialog);
@@ -122,13 +118,11 @@ void on_response(GtkDialog* dialog, int response, gpointer user_data) {
 
 }  // namespace
 
-void ask_to_clear_website_data(GtkWindow* window, WebKitWebView* web_view, const std::string& start_uri) {
-  GtkWidget* dialog = question_dialog(
-      window, {GTK_MESSAGE_WARNING, "Clear Game Data", "Clear all game data?",
-               "You will be signed out, and everything the game keeps on this computer, such as settings and saved "
-               "games, will be deleted. This cannot be undone.",
-               "_Cancel", GTK_RESPONSE_CANCEL, "C_lear Data", GTK_RESPONSE_ACCEPT});
-  auto* clearing = new Clearing{WEBKIT_WEB_VIEW(g_object_ref(web_view)), start_uri};
+void ask_to_clear_website_data(GtkWindow* window, WebKitWebView* web_view, const std::string& start_uri,
+                               const Texts& texts) {
+  GtkWidget* dialog =
+      question_dialog(window, {GTK_MESSAGE_WARNING, texts.clear_data, GTK_RESPONSE_CANCEL, GTK_RESPONSE_ACCEPT});
+  auto* clearing = new Clearing{WEBKIT_WEB_VIEW(g_object_ref(web_view)), start_uri, texts.leave_to_clear};
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), clearing);
   gtk_widget_show(dialog);
 }

@@ -1,4 +1,4 @@
-#include "shell/gtk/user_input.h"
+#include "shell/gtk/window/user_input.h"
 
 namespace shell::gtk {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/gtk/context_menu.h"
+#include "shell/gtk/menus/context_menu.h"
 
 #include <vector>
 

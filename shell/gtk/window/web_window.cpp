@@ -1,4 +1,4 @@
-#include "shell/gtk/web_window.h"
+#include "shell/gtk/window/web_window.h"
 
 #include <string>
 
@@ -6,16 +6,16 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "shell/gtk/context_menu.h"
-#include "shell/gtk/crash_recovery.h"
 #include "shell/gtk/gobject_ptr.h"
-#include "shell/gtk/menu.h"
-#include "shell/gtk/menu_repaint.h"
-#include "shell/gtk/page_menu.h"
-#include "shell/gtk/page_zoom.h"
-#include "shell/gtk/user_input.h"
-#include "shell/gtk/window_label.h"
-#include "shell/gtk/window_memory.h"
+#include "shell/gtk/menus/context_menu.h"
+#include "shell/gtk/menus/menu_repaint.h"
+#include "shell/gtk/menus/page_menu.h"
+#include "shell/gtk/window/crash_recovery.h"
+#include "shell/gtk/window/page_zoom.h"
+#include "shell/gtk/window/user_input.h"
+#include "shell/gtk/window/window_actions.h"
+#include "shell/gtk/window/window_label.h"
+#include "shell/gtk/window/window_memory.h"
 #include "shell/local_scheme.h"
 
 namespace shell::gtk {
@@ -149,7 +149,7 @@ Result<WebWindow> create_web_window(GtkApplication* application, WebKitWebContex
   }
 
   const std::string start_uri = local_url(description.start_path);
-  add_window_actions(GTK_APPLICATION_WINDOW(window), web_view, start_uri);
+  add_window_actions(GTK_APPLICATION_WINDOW(window), web_view, start_uri, config.texts);
   fit_context_menu(WEBKIT_WEB_VIEW(web_view), g_action_map_lookup_action(G_ACTION_MAP(window), "reload"));
   repaint_when_menus_close(GTK_WINDOW(window), menu_bar, WEBKIT_WEB_VIEW(web_view));
   restart_after_crash(WEBKIT_WEB_VIEW(web_view), start_uri, description.crash_notice_html);

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/gtk/image_decoder/decoder_protocol.h"
-#include "shell/gtk/image_decoder/pixbuf_decoding.h"
+#include "shell/gtk/image_decoder/helper/decoder_protocol.h"
+#include "shell/gtk/image_decoder/helper/pixbuf_decoding.h"
 
 namespace shell::gtk::image_decoder {
 namespace {

@@ -1,10 +1,10 @@
-#include "shell/gtk/image_decoder/pixbuf_decoding.h"
+#include "shell/gtk/image_decoder/helper/pixbuf_decoding.h"
 
 #include <algorithm>
 #include <string>
 
-#include "shell/gtk/image_decoder/decoder_protocol.h"
-#include "shell/gtk/image_decoder/image_format.h"
+#include "shell/gtk/image_decoder/helper/decoder_protocol.h"
+#include "shell/gtk/image_decoder/helper/image_format.h"
 
 namespace shell::gtk::image_decoder {
 namespace {

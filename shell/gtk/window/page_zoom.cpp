@@ -1,4 +1,4 @@
-#include "shell/gtk/page_zoom.h"
+#include "shell/gtk/window/page_zoom.h"
 
 #include <cmath>
 

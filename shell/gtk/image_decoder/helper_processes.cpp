@@ -1,4 +1,4 @@
-#include "shell/gtk/image_decoder/image_decoding.h"
+#include "shell/gtk/image_decoder/helper_processes.h"
 
 #include <fcntl.h>
 #include <glib-unix.h>
@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <csignal>
 
-#include "shell/gtk/image_decoder/decoder_protocol.h"
-#include "shell/gtk/sandbox.h"
+#include "shell/gtk/image_decoder/decoder_command.h"
+#include "shell/gtk/image_decoder/helper/decoder_protocol.h"
 
 namespace shell::gtk {
 namespace {
@@ -91,6 +91,17 @@ ImageDecoder::Decoded outcome(GSubprocess* process, int output) {
 // A helper outlives no program: it ends with the thread that started it.
 void end_with_parent(gpointer) { prctl(PR_SET_PDEATHSIG, SIGKILL); }
 
+// The command line running the helper, sandboxed where the sandbox works.
+Result<std::vector<std::string>> helper_command(SandboxCheck& sandbox) {
+  const auto sandbox_failure = sandbox.wait();
+  if (sandbox_failure) {
+    g_printerr("%s: %s; images are decoded without a sandbox\n", g_get_prgname(), sandbox_failure->c_str());
+  }
+  auto helper = image_decoder::find_decoder();
+  if (!helper) return helper.error();
+  return image_decoder::decoder_command(*helper, !sandbox_failure);
+}
+
 }  // namespace
 
 // A helper started and ready for one image: it reads the bytes until its
@@ -123,7 +134,7 @@ struct ImageDecoder::Job {
   }
 };
 
-ImageDecoder::ImageDecoder(Command command) : command_(std::move(command)) {}
+ImageDecoder::ImageDecoder(SandboxCheck& sandbox) : sandbox_(sandbox) {}
 
 ImageDecoder::~ImageDecoder() {
   for (Job* job : running_) {
@@ -160,7 +171,7 @@ void ImageDecoder::start_waiting() {
 }
 
 Result<std::unique_ptr<ImageDecoder::Helper>> ImageDecoder::start_helper() {
-  if (!argv_) argv_ = command_();
+  if (!argv_) argv_ = helper_command(sandbox_);
   if (!*argv_) return argv_->error();
   std::vector<const char*> argv;
   for (const std::string& argument : **argv_) argv.push_back(argument.c_str());
