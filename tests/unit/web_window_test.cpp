@@ -144,7 +144,8 @@ TEST(WebWindow, EmptyIconMeansNoneAndAClosedWindowFreesItsLabel) {
 }
 
 // A local page calls through the bridge; its answers come back to it and the
-// handler sees the page's real address, not the one the page pretends to have.
+// handler sees the address the window loaded it from, not the one the page
+// pushed to pretend another.
 constexpr std::string_view kBridgePage = R"(<!DOCTYPE html><script>
   const shell = window.__TEST_SHELL__;
   history.pushState(null, "", "?https://elsewhere.example/");
@@ -184,7 +185,7 @@ TEST(WebWindow, BridgeAnswersPageCallsAndNamesTheRealCaller) {
 
   EXPECT_EQ(report, R"(["{\"x\":[1,\"é\"]}","error: command unknown not found",)"
                     R"("error: the arguments of `echo` are not a JSON object","webkit undefined"])");
-  EXPECT_EQ(callers, (std::vector<std::string>{"main app://localhost/index.html?https://elsewhere.example/"}));
+  EXPECT_EQ(callers, (std::vector<std::string>{"main app://localhost/index.html"}));
 }
 
 }  // namespace
