@@ -22,6 +22,11 @@ LEAVE_DIALOG_TITLE = "^Leave Game$"  # asked when the page asks to stay as it is
 ASKING_GAME = (PAGES / "game.html").read_text().replace(
     "</body>", "<script>addEventListener('beforeunload', (e) => e.preventDefault(), {once: true});"
     "</script>\n</body>")
+# The game, with a load of a slow address in flight once it has saved, saving once more
+# as it is left.
+LOADING_GAME = (PAGES / "game.html").read_text().replace(
+    "</body>", "<script>addEventListener('pagehide', () => localStorage.setItem('saved', 'on the way out'));"
+    "addEventListener('load', () => setTimeout(() => { location.href = '/slow'; }, 500));</script>\n</body>")
 # Run as another account: which of the paths given it can read or search.
 READABLE_PATHS = ("import json, os, sys\n"
                   "print(json.dumps([p for p in json.loads(sys.argv[1])\n"
@@ -213,6 +218,32 @@ class ClearingGameData(bed.BedTestCase):
                     self.assertEqual(self.reload_and_read(window), data)
                 self.bed.key(window, "ctrl+q")
                 self.assertEqual(program.wait(20), 0, program.stderr_text())
+
+    def test_what_a_game_with_a_load_in_flight_saves_as_it_goes_is_cleared_too(self):
+        web = self.bed.web
+        web.serve(self.bed.game_url, LOADING_GAME)
+        self.addCleanup(web.serve_page, self.bed.game_url, "game.html")
+        slow = web.hold(self.bed.game_url + "slow")
+        self.addCleanup(slow.set)
+        home = self.bed.new_home()
+        mark = web.mark()
+        program, window, bar = self.start_with_saved_data(home)
+        web.wait_request(self.bed.game_url + "slow", mark)
+        dialog, _ = self.open_dialog(program, window, bar, "dialog-load-in-flight")
+        game = web.hold(self.bed.game_url)  # so that it saves nothing after the clearing
+        self.addCleanup(game.set)
+        mark = web.mark()
+        self.bed.key(dialog, "alt+l")
+        web.wait_request(self.bed.game_url, mark)  # the start page is back: the clearing is done
+        self.bed.key(window, "ctrl+q")
+        self.assertEqual(program.wait(20), 0, program.stderr_text())
+        game.set()
+
+        mark = web.mark()
+        next_start = self.bed.start(home=home)
+        loaded = web.wait_report(mark, page="game", event="load")
+        self.assertEqual((loaded["cookie"], loaded["stored"]), ("", None))
+        next_start.kill()
 
     def test_clearing_empties_the_data_at_once_and_for_the_next_start(self):
         home = self.bed.new_home()

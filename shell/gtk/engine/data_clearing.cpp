@@ -36,7 +36,8 @@ GtkWidget* question_dialog(GtkWindow* parent, const Question& question) {
 struct Clearing {
   WebKitWebView* web_view;  // held with a reference until the start page is loading
   std::string start_uri;
-  QuestionTexts leaving;  // asked when the page asks to stay
+  QuestionTexts leaving;     // asked when the page asks to stay
+  bool blank_shown = false;  // the blank page's load committed: the game is gone
 };
 
 // Nothing is left armed: a later load clears nothing.
@@ -58,9 +59,13 @@ void on_cleared(GObject* manager, GAsyncResult* result, gpointer user_data) {
 }
 
 // Cleared once the page has gone: what it saves as it is left (local storage,
-// cookies) would otherwise outlive the clearing.
+// cookies) would otherwise outlive the clearing. Only the blank page's own load
+// tells that: a load the game had in flight ends, cancelled, before it starts.
 void clear_once_left(WebKitWebView* web_view, WebKitLoadEvent event, gpointer user_data) {
-  if (event != WEBKIT_LOAD_FINISHED) return;
+  auto* clearing = static_cast<Clearing*>(user_data);
+  if (event == WEBKIT_LOAD_COMMITTED)
+    clearing->blank_shown = g_strcmp0(webkit_web_view_get_uri(web_view), kBlankUri) == 0;
+  if (event != WEBKIT_LOAD_FINISHED || !clearing->blank_shown) return;
   g_signal_handlers_disconnect_by_data(web_view, user_data);
   // Every kind of data, of every age: cookies, storage, caches, service
   // workers. The manager knows only its own data and cache folders, so the
