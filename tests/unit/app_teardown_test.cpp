@@ -12,6 +12,7 @@
 
 #include "asset_bytes.h"
 #include "shell/app.h"
+#include "tests/support/main_window_app.h"
 
 namespace {
 
@@ -54,33 +55,35 @@ void run_busy_application() {
   GApplication* running = nullptr;
   guint time_out = 0;
   bool ready = false;
-  auto app = shell::AppBuilder{}
-                 .setup([&](shell::AppHandle& handle) {
-                   shell::WindowDescription description;
-                   description.label = "main";
-                   description.navigation_handler = [&](const url::Url& target) {
-                     if (target.pathname() != "/ready") return shell::NavigationDecision::Allow;
-                     ready = true;
-                     g_application_quit(running);
-                     return shell::NavigationDecision::Block;
-                   };
-                   GList* before = gtk_window_list_toplevels();
-                   shell::Status created = handle.create_window(description);
-                   running = application_of_newest_window(before);
-                   g_list_free(before);
-                   // A hang would otherwise last until the test's time-out.
-                   time_out = g_timeout_add_seconds(
-                       10,
-                       [](gpointer application) {
-                         g_application_quit(G_APPLICATION(application));
-                         return G_SOURCE_REMOVE;
-                       },
-                       running);
-                   return created;
-                 })
-                 .build(config);
-  ASSERT_TRUE(app) << app.error().message;
-  EXPECT_FALSE((*app)->run());
+  GList* before = nullptr;
+  const auto failure =
+      test_support::run_main_window_app({.config = std::move(config),
+                                         .describe =
+                                             [&](shell::WindowDescription& description) {
+                                               description.navigation_handler = [&](const url::Url& target) {
+                                                 if (target.pathname() != "/ready")
+                                                   return shell::NavigationDecision::Allow;
+                                                 ready = true;
+                                                 g_application_quit(running);
+                                                 return shell::NavigationDecision::Block;
+                                               };
+                                               before = gtk_window_list_toplevels();
+                                             },
+                                         .opened =
+                                             [&](shell::AppHandle&) {
+                                               running = application_of_newest_window(before);
+                                               g_list_free(before);
+                                               // A hang would otherwise last until the test's time-out.
+                                               time_out = g_timeout_add_seconds(
+                                                   10,
+                                                   [](gpointer application) {
+                                                     g_application_quit(G_APPLICATION(application));
+                                                     return G_SOURCE_REMOVE;
+                                                   },
+                                                   running);
+                                               return shell::Status{};
+                                             }});
+  EXPECT_FALSE(failure) << failure->message;
   if (ready) g_source_remove(time_out);
   EXPECT_TRUE(ready) << "the page never became ready";
 }

@@ -9,6 +9,7 @@
 #include "answer_now.h"
 #include "shell/app.h"
 #include "shell/gtk/operations/webview_operations.h"
+#include "tests/support/main_window_app.h"
 
 namespace {
 
@@ -59,59 +60,57 @@ TEST(WindowOperations, ReadTheCallersWindowOrTheOneNamed) {
   config.identifier = "com.corvadel.desktop.operationstest";
   std::map<std::string, json> answers;
   std::map<std::string, std::string> rejections;
-  auto app = shell::AppBuilder{}
-                 .setup([&](shell::AppHandle& handle) {
-                   shell::WindowDescription description;
-                   description.label = "main";
-                   description.title = kTitle;
-                   description.inner_size = {640, 480};
-                   if (auto failure = handle.create_window(description)) return failure;
-                   when_window_shown(gtk_window_get_application(test_window()), [&](GtkApplication* application) {
-                     shell::OperationTable table;
-                     shell::gtk::add_window_operations(table, application);
-                     shell::gtk::add_webview_operations(table, application);
-                     const shell::Caller caller{"main", "main", "app://localhost/index.html"};
-                     const std::pair<const char*, json> calls[] = {
-                         {"window.list", json::object()},
-                         {"window.title", json::object()},
-                         {"window.inner_size", json::object()},
-                         {"window.inner_position", json::object()},
-                         {"window.outer_position", json::object()},
-                         {"window.outer_size", json::object()},
-                         {"window.scale_factor", json::object()},
-                         {"window.is_visible", json::object()},
-                         {"window.is_resizable", json::object()},
-                         {"window.is_closable", json::object()},
-                         {"window.is_maximized", json::object()},
-                         {"window.is_fullscreen", json::object()},
-                         {"window.is_minimized", json::object()},
-                         {"window.available_monitors", json::object()},
-                         {"window.current_monitor", json::object()},
-                         {"window.monitor_from_point", {{"x", 1919}, {"y", 0}}},
-                         {"window.monitor_from_point", {{"x", 1920}, {"y", 0}}},
-                         {"webview.list", json::object()},
-                         {"webview.size", json::object()},
-                         {"webview.position", json::object()},
-                         {"window.title", {{"label", "main"}}},
-                         {"window.title", {{"label", "other"}}},
-                         {"webview.size", {{"label", "other"}}},
-                         {"window.monitor_from_point", {{"x", "left"}, {"y", 0}}},
-                     };
-                     for (const auto& [name, args] : calls) {
-                       const std::string key = std::string(name) + args.dump();
-                       auto result = answer_now(*table.find(name), args, caller);
-                       if (result) {
-                         answers[key] = *result;
-                       } else {
-                         rejections[key] = result.error().message;
-                       }
-                     }
-                   });
-                   return shell::Status{};
-                 })
-                 .build(config);
-  ASSERT_TRUE(app) << app.error().message;
-  EXPECT_FALSE((*app)->run());
+  auto describe = [](shell::WindowDescription& description) {
+    description.title = kTitle;
+    description.inner_size = {640, 480};
+  };
+  auto opened = [&](shell::AppHandle&) {
+    when_window_shown(gtk_window_get_application(test_window()), [&](GtkApplication* application) {
+      shell::OperationTable table;
+      shell::gtk::add_window_operations(table, application);
+      shell::gtk::add_webview_operations(table, application);
+      const shell::Caller caller{"main", "main", "app://localhost/index.html"};
+      const std::pair<const char*, json> calls[] = {
+          {"window.list", json::object()},
+          {"window.title", json::object()},
+          {"window.inner_size", json::object()},
+          {"window.inner_position", json::object()},
+          {"window.outer_position", json::object()},
+          {"window.outer_size", json::object()},
+          {"window.scale_factor", json::object()},
+          {"window.is_visible", json::object()},
+          {"window.is_resizable", json::object()},
+          {"window.is_closable", json::object()},
+          {"window.is_maximized", json::object()},
+          {"window.is_fullscreen", json::object()},
+          {"window.is_minimized", json::object()},
+          {"window.available_monitors", json::object()},
+          {"window.current_monitor", json::object()},
+          {"window.monitor_from_point", {{"x", 1919}, {"y", 0}}},
+          {"window.monitor_from_point", {{"x", 1920}, {"y", 0}}},
+          {"webview.list", json::object()},
+          {"webview.size", json::object()},
+          {"webview.position", json::object()},
+          {"window.title", {{"label", "main"}}},
+          {"window.title", {{"label", "other"}}},
+          {"webview.size", {{"label", "other"}}},
+          {"window.monitor_from_point", {{"x", "left"}, {"y", 0}}},
+      };
+      for (const auto& [name, args] : calls) {
+        const std::string key = std::string(name) + args.dump();
+        auto result = answer_now(*table.find(name), args, caller);
+        if (result) {
+          answers[key] = *result;
+        } else {
+          rejections[key] = result.error().message;
+        }
+      }
+    });
+    return shell::Status{};
+  };
+  const auto failure =
+      test_support::run_main_window_app({.config = std::move(config), .describe = describe, .opened = opened});
+  EXPECT_FALSE(failure) << failure->message;
   ASSERT_FALSE(answers.empty()) << "the window was never shown";
 
   const json size{{"width", 640}, {"height", 480}};

@@ -12,6 +12,7 @@
 #include "driver.h"
 #include "shell/app.h"
 #include "shell/operations/default_operations.h"
+#include "tests/support/main_window_app.h"
 
 namespace {
 
@@ -56,21 +57,13 @@ int main(int argc, char** argv) {
   }
   config.assets = {{"/index.html", {"text/html", {reinterpret_cast<const std::uint8_t*>(page.data()), page.size()}}}};
 
-  auto app = shell::AppBuilder{}
-                 .command_handler(handle)
-                 .setup([](shell::AppHandle& handle) -> shell::Status {
-                   running_app = &handle;
-                   shell::WindowDescription description;
-                   description.label = "main";
-                   return handle.create_window(description);
-                 })
-                 .build(config);
-  if (!app) {
-    std::fprintf(stderr, "%s\n", app.error().message.c_str());
-    return 1;
-  }
-  if (auto failure = (*app)->run()) {
-    std::fprintf(stderr, "%s\n", failure->error.message.c_str());
+  auto failure = test_support::run_main_window_app(
+      {.config = std::move(config), .commands = handle, .opened = [](shell::AppHandle& handle) -> shell::Status {
+         running_app = &handle;
+         return std::nullopt;
+       }});
+  if (failure) {
+    std::fprintf(stderr, "%s\n", failure->message.c_str());
     return 1;
   }
   return 0;

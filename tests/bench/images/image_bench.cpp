@@ -16,6 +16,7 @@
 #include "shell/gtk/engine/sandbox.h"
 #include "shell/gtk/image_decoder/helper_processes.h"
 #include "shell/operations/default_operations.h"
+#include "tests/support/main_window_app.h"
 
 namespace {
 
@@ -146,24 +147,15 @@ int main(int argc, char** argv) {
       {.window_label = "main", .local_pages = true, .remote_domains = {}, .operations = shell::default_operations()});
   config.assets = {{"/index.html", {"text/html", span_of(page)}}};
 
-  auto app = shell::AppBuilder{}
-                 .command_handler([&bench](const shell::CommandCall& call) -> std::optional<shell::CommandResult> {
-                   if (call.name != "report") return std::nullopt;
-                   bench.finish(call.args);
-                   return shell::CommandResult(nlohmann::json(nullptr));
-                 })
-                 .setup([](shell::AppHandle& handle) -> shell::Status {
-                   shell::WindowDescription description;
-                   description.label = "main";
-                   return handle.create_window(description);
-                 })
-                 .build(config);
-  if (!app) {
-    std::fprintf(stderr, "%s\n", app.error().message.c_str());
-    return 1;
-  }
-  if (auto failure = (*app)->run()) {
-    std::fprintf(stderr, "%s\n", failure->error.message.c_str());
+  auto failure = test_support::run_main_window_app(
+      {.config = std::move(config),
+       .commands = [&bench](const shell::CommandCall& call) -> std::optional<shell::CommandResult> {
+         if (call.name != "report") return std::nullopt;
+         bench.finish(call.args);
+         return shell::CommandResult(nlohmann::json(nullptr));
+       }});
+  if (failure) {
+    std::fprintf(stderr, "%s\n", failure->message.c_str());
     return 1;
   }
   return 0;
