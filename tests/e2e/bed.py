@@ -32,7 +32,7 @@ from urllib.parse import urlsplit
 from processes import (DIE_WITH_BED, alive, become_subreaper, descendants_of, executable_name,
                        reap_orphans, run, sanitizer_settings)
 from screen import grab_screen, send_close_request
-from web import Listener, Web, make_certificates
+from web import GAME_BACKGROUND, Listener, Web, make_certificates  # noqa: F401  (tests read bed.GAME_BACKGROUND)
 
 INSIDE_MARK = "CORVADEL_E2E_INSIDE"
 SCREEN = (1920, 1080)
@@ -88,7 +88,6 @@ def wait_until(probe, timeout, what, interval=0.1):
         time.sleep(interval)
 
 
-GAME_BACKGROUND = "#2e7d32"  # what pages/game.html paints
 PROGRAM_MENU_TITLES = 6  # the program's own menu bar: Corvadel, File, Edit, View, Window, Help
 # The start page's style, which every notice the window shows follows.
 NOTICE_BACKGROUND, NOTICE_TEXT, NOTICE_BUTTON, NOTICE_BUTTON_TEXT = (

@@ -12,6 +12,10 @@ from urllib.parse import urlsplit
 from processes import run
 
 PAGES = Path(__file__).resolve().parent / "pages"
+# The game's background, which tests look for on the screen: every server answers
+# GAME_STYLESHEET with it, and the scenario pages link it.
+GAME_BACKGROUND = "#2e7d32"
+GAME_STYLESHEET = "/__game.css"
 
 
 def make_certificates(folder, hosts):
@@ -151,6 +155,8 @@ class _Handler(BaseHTTPRequestHandler):
             report = json.loads(body or b"{}")
             report["received"] = request["time"]
             answer = ("text/plain", b"ok", 200)
+        elif path == GAME_STYLESHEET:
+            answer = ("text/css", f"html, body {{ background: {GAME_BACKGROUND}; }}\n".encode(), 200)
         elif (host, path) in self.web.redirects:
             headers["Location"] = self.web.redirects[(host, path)]
             answer = ("text/plain", b"moved", 302)
