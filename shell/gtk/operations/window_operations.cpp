@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shell/gtk/operations/geometry_json.h"
+#include "shell/gtk/window/out_of_sight.h"
 #include "shell/gtk/window/shown_state.h"
 #include "shell/gtk/window/window_label.h"
 #include "shell/operations/operation_args.h"
@@ -27,7 +28,7 @@ bool is_normal_window(GtkWindow* window) { return gtk_window_get_type_hint(windo
 
 // Each of a window's states, by operation name.
 const std::pair<const char*, bool (*)(GtkWindow*)> kStates[] = {
-    {"window.is_visible", [](GtkWindow* w) -> bool { return gtk_widget_get_visible(GTK_WIDGET(w)); }},
+    {"window.is_visible", [](GtkWindow* w) -> bool { return window_can_be_seen(w); }},
     {"window.is_focused", [](GtkWindow* w) -> bool { return gtk_window_is_active(w); }},
     {"window.is_enabled", [](GtkWindow* w) -> bool { return gtk_widget_get_sensitive(GTK_WIDGET(w)); }},
     {"window.is_decorated", [](GtkWindow* w) -> bool { return gtk_window_get_decorated(w); }},

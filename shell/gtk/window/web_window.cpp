@@ -11,6 +11,7 @@
 #include "shell/gtk/menus/menu_repaint.h"
 #include "shell/gtk/menus/page_menu.h"
 #include "shell/gtk/window/crash_recovery.h"
+#include "shell/gtk/window/out_of_sight.h"
 #include "shell/gtk/window/page_zoom.h"
 #include "shell/gtk/window/user_input.h"
 #include "shell/gtk/window/window_actions.h"
@@ -153,6 +154,7 @@ Result<WebWindow> create_web_window(GtkApplication* application, WebKitWebContex
   fit_context_menu(WEBKIT_WEB_VIEW(web_view), g_action_map_lookup_action(G_ACTION_MAP(window), "reload"));
   repaint_when_menus_close(GTK_WINDOW(window), menu_bar, WEBKIT_WEB_VIEW(web_view));
   restart_after_crash(WEBKIT_WEB_VIEW(web_view), start_uri, description.crash_notice_html);
+  hide_page_out_of_sight(GTK_WINDOW(window), WEBKIT_WEB_VIEW(web_view));
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view), std::string(target->href()).c_str());
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(web_view);

@@ -1,0 +1,100 @@
+"""Out of sight benchmark: the program in the end-to-end bed under a window manager without a
+compositor, on a page that animates a canvas every frame and runs a 16 ms timer. For the window
+shown, minimized and covered by another window, it measures the CPU seconds per second of the
+program's whole process tree and the page's frames and timer ticks per second; and how long the
+page takes to be visible again once the window is seen."""
+
+import argparse
+import os
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
+import bed  # noqa: E402  (the bed lives beside the end-to-end tests)
+import processes  # noqa: E402
+
+PAGE = Path(__file__).resolve().parent / "out_of_sight.html"
+SETTLE = 3  # seconds for the page to be hidden and the engine to throttle it
+MEASURED = 10
+
+
+def cpu_seconds(pids):
+    total = 0
+    for pid in pids:
+        try:
+            fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+        total += int(fields[11]) + int(fields[12])  # utime, stime
+    return total / os.sysconf("SC_CLK_TCK")
+
+
+def measure(the_bed, program):
+    """CPU s/s of the tree, and the page's frames and ticks per second, over MEASURED s."""
+    time.sleep(SETTLE)
+    mark = the_bed.web.mark()
+    first = the_bed.web.wait_report(mark, page="sight", event="counts", timeout=5)
+    cpu_before, started = cpu_seconds(program.tree()), time.monotonic()
+    time.sleep(MEASURED)
+    cpu = (cpu_seconds(program.tree()) - cpu_before) / (time.monotonic() - started)
+    # A hidden page reports at most once a second: the last report after the measurement.
+    last = the_bed.web.wait_report(the_bed.web.mark(), page="sight", event="counts", timeout=5)
+    seconds = (last["at"] - first["at"]) / 1000
+    return cpu, (last["frames"] - first["frames"]) / seconds, (last["ticks"] - first["ticks"]) / seconds
+
+
+def back_in_ms(the_bed, show):
+    mark = the_bed.web.mark()
+    shown_at = time.time()
+    show()
+    visible = the_bed.web.wait_report(mark, page="sight", event="visibilitychange", state="visible")
+    return visible["at"] - shown_at * 1000
+
+
+def main():
+    bed.enter_namespaces()
+    processes.become_subreaper()
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", type=Path, default=Path("build"), help="the build folder")
+    options = parser.parse_args()
+    build = options.build.resolve()
+    the_bed = bed.Bed(build / "src" / "corvadel-desktop", build / "tests" / "e2e" / "settings.json",
+                      build / "tests" / "bench" / "out-of-sight-artifacts")
+    rows = []
+    try:
+        the_bed.web.serve(the_bed.game_url, PAGE.read_bytes())
+        the_bed.window_manager()
+        mark = the_bed.web.mark()
+        program = the_bed.start()
+        the_bed.web.wait_report(mark, page="sight", event="load", timeout=60)
+        window = program.window()
+        rows.append(("shown", *measure(the_bed, program), None))
+
+        the_bed.key(window, "ctrl+m")
+        minimized = measure(the_bed, program)
+        back = back_in_ms(the_bed, lambda: the_bed.x("xdotool", "windowactivate", str(window)))
+        rows.append(("minimized", *minimized, back))
+
+        cover = subprocess.Popen(["xmessage", "-geometry", f"{bed.SCREEN[0]}x{bed.SCREEN[1]}+0+0", "cover"],
+                                 env={"DISPLAY": the_bed.display}, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        covered = measure(the_bed, program)
+        back = back_in_ms(the_bed, lambda: (cover.kill(), cover.wait()))
+        rows.append(("covered (X11)", *covered, back))
+    finally:
+        the_bed.close()
+
+    print("\nThe program at 1280x800 under openbox without a compositor; targets out of sight:"
+          " at most 0.02 CPU s/s, timers at most 1/s, visible again within 100 ms\n")
+    print(f"  {'where':<16}{'CPU s/s':>9}{'frames/s':>10}{'ticks/s':>9}{'back in':>10}")
+    for where, cpu, frames, ticks, back in rows:
+        back_text = f"{back:.0f} ms" if back is not None else "-"
+        print(f"  {where:<16}{cpu:>9.3f}{frames:>10.1f}{ticks:>9.1f}{back_text:>10}")
+    print("  another workspace on Wayland: not measured (no headless compositor in the bed)")
+
+
+if __name__ == "__main__":
+    main()
