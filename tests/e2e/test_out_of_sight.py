@@ -10,8 +10,8 @@ import bed
 
 PAGES = Path(__file__).resolve().parent / "pages"
 # The program traces each painted frame and each change of sight (out_of_sight.cpp).
-TRACE = {"G_MESSAGES_DEBUG": "corvadel-frames"}
-TRACE_LINE = re.compile(r"^corvadel-frames: Corvadel: (.*)$")
+TRACE = {"G_MESSAGES_DEBUG": "shell-frames"}
+TRACE_LINE = re.compile(r"^shell-frames: Corvadel: (.*)$")
 # What hides a window from the player, by its trace, and what shows it again.
 HIDING = {"unmapped": "unmapped", "minimized": "minimized", "obscured": "obscured"}
 SHOWING = {"mapped": "unmapped", "restored": "minimized", "not obscured": "obscured"}

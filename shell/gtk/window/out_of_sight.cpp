@@ -10,9 +10,9 @@ namespace shell::gtk {
 namespace {
 
 constexpr char kSightKey[] = "shell-sight";
-// G_MESSAGES_DEBUG=corvadel-frames traces each painted frame and each change of
+// G_MESSAGES_DEBUG=shell-frames traces each painted frame and each change of
 // sight, for the tests that look for a frame painted without the page.
-constexpr char kTraceDomain[] = "corvadel-frames";
+constexpr char kTraceDomain[] = "shell-frames";
 // Out of sight this long before the page is hidden: a window manager that
 // briefly obscures or unmaps the window while it animates or restacks it
 // leaves the page alone.
