@@ -48,8 +48,12 @@ void make_menu_icon_later(GdkPixbuf* image, int pixels, std::function<void(MenuI
       nullptr, nullptr,
       [](GObject*, GAsyncResult* result, gpointer) {
         auto* done = static_cast<IconJob*>(g_task_get_task_data(G_TASK(result)));
-        done->image.reset();  // the page's full image is let go before the icon is used
-        done->made(std::move(done->icon));
+        // What the job holds goes here, on the main loop: the worker thread may
+        // be the one to free the task, and a page's image must not go there.
+        done->image.reset();
+        auto made = std::move(done->made);
+        done->made = nullptr;
+        made(std::move(done->icon));
       },
       nullptr);
   g_task_set_task_data(task, job, [](gpointer data) { delete static_cast<IconJob*>(data); });

@@ -299,10 +299,30 @@ Figures edits(Bed& bed, std::int64_t rid, const char* name, const std::function<
   return figures;
 }
 
+// The single-item edits, `where` the list is.
+void single_item_edits(Bed& bed, std::int64_t rid, const std::string& where) {
+  const auto row = [&where](const char* what) { return std::string(what) + ", " + where; };
+  print(row("menu.set_text").c_str(), edits(bed, rid, "menu.set_text", [](int i) {
+          return nlohmann::json{{"text", "Item " + std::to_string(i)}};
+        }));
+  print(row("menu.set_accelerator").c_str(), edits(bed, rid, "menu.set_accelerator", [](int i) {
+          return nlohmann::json{{"accelerator", i % 2 ? nlohmann::json(nullptr) : nlohmann::json("Ctrl+F5")}};
+        }));
+  // Set, then unset, on one item: an icon no other item shows is made again each time.
+  print(row("menu.set_icon, set and unset").c_str(), edits(bed, rid, "menu.set_icon", [&bed](int i) {
+          return nlohmann::json{{"id", "item" + std::to_string((i / 2 * 997) % kFlatItems)},
+                                {"icon", i % 2 ? nlohmann::json(nullptr) : nlohmann::json(bed.image)}};
+        }));
+  print(row("menu.set_enabled (no entry changed)").c_str(), edits(bed, rid, "menu.set_enabled", [](int i) {
+          return nlohmann::json{{"enabled", i % 2 == 1}};
+        }));
+}
+
 void run() {
   Bed bed;
   for (bool icons : {false, true}) {
     const std::string with = icons ? "every item with the icon" : "no icons";
+    std::printf("-- a flat list of 4,095 items in one submenu of the menu bar, %s\n", with.c_str());
     Figures made, shown;
     std::int64_t rid = 0;
     for (int round = 0; round < 5; ++round) {
@@ -312,36 +332,25 @@ void run() {
       made.add(menu);
       shown.add(bar);
     }
-    print(("menu.new, 4,096 items, " + with).c_str(), made);
-    print(("menu.set_as_window_menu, 4,096 items, " + with).c_str(), shown);
-    Figures opened;
+    print("menu.new, the whole menu of 4,096 items", made);
+    print("menu.set_as_window_menu", shown);
+    // Opened, closed and opened again: the first time, its entries and widgets are made.
+    Figures opened, reopened;
     opened.add(bed.open_submenu());
-    print(("the submenu of 4,095 items opened, " + with).c_str(), opened);
-    print(("menu.set_text on one item in the bar, " + with).c_str(), edits(bed, rid, "menu.set_text", [](int i) {
-            return nlohmann::json{{"text", "Item " + std::to_string(i)}};
-          }));
-    if (!icons) {
-      print("menu.set_accelerator on one item in the bar", edits(bed, rid, "menu.set_accelerator", [](int i) {
-              return nlohmann::json{{"accelerator", i % 2 ? nlohmann::json(nullptr) : nlohmann::json("Ctrl+F5")}};
-            }));
-      // Set, then unset, on one item: the menu keeps no icon between, and makes it again.
-      print("menu.set_icon on one item in the bar, set and unset", edits(bed, rid, "menu.set_icon", [&bed](int i) {
-              return nlohmann::json{{"id", "item" + std::to_string((i / 2 * 997) % kFlatItems)},
-                                    {"icon", i % 2 ? nlohmann::json(nullptr) : nlohmann::json(bed.image)}};
-            }));
-      print("menu.set_enabled on one item in the bar", edits(bed, rid, "menu.set_enabled", [](int i) {
-              return nlohmann::json{{"enabled", i % 2 == 1}};
-            }));
-      print("menu.set_text on the submenu of 4,095 items", edits(bed, rid, "menu.set_text", [](int i) {
-              return nlohmann::json{{"id", "game"}, {"text", "Game " + std::to_string(i)}};
-            }));
-    } else {
-      print("menu.set_icon on one item in the bar, the icon kept already",
-            edits(bed, rid, "menu.set_icon", [&bed](int) {
-              return nlohmann::json{{"icon", bed.image}};
-            }));
-    }
     bed.close_submenu();
+    reopened.add(bed.open_submenu());
+    bed.close_submenu();
+    print("the submenu opened the first time (GTK makes its widgets)", opened);
+    print("the submenu opened again", reopened);
+    single_item_edits(bed, rid, "submenu closed");
+    bed.open_submenu();
+    single_item_edits(bed, rid, "submenu open on the screen");
+    bed.close_submenu();
+    bed.open_submenu();
+    bed.close_submenu();
+    print("menu.set_text on the submenu's own title, opened before", edits(bed, rid, "menu.set_text", [](int i) {
+            return nlohmann::json{{"id", "game"}, {"text", "Game " + std::to_string(i)}};
+          }));
     bed.close(rid);
   }
 }
