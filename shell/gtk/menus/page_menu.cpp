@@ -309,6 +309,9 @@ Status PageMenu::show_in_bar(GtkWindow* window) {
     if (shown == this) return std::nullopt;
     shown->leave_bar(window);
   }
+  // Another window's bar finds the items' actions, and the submenus' openers, in that window.
+  if (window != window_.get())
+    gtk_widget_insert_action_group(GTK_WIDGET(window), prefix_.c_str(), G_ACTION_GROUP(actions_.get()));
   gtk_menu_shell_bind_model(GTK_MENU_SHELL(bar), G_MENU_MODEL(model_.get()), nullptr, FALSE);
   g_object_set_data(G_OBJECT(window), kShownMenuKey, this);
   bars_.emplace_back(GTK_WINDOW(g_object_ref(window)));
@@ -322,6 +325,7 @@ void PageMenu::leave_bar(GtkWindow* window) {
   if (shown == bars_.end()) return;
   auto* bar = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(window), kMenuBarKey));
   if (bar) gtk_menu_shell_bind_model(GTK_MENU_SHELL(bar), gtk_application_get_menubar(application_), nullptr, FALSE);
+  if (window != window_.get()) gtk_widget_insert_action_group(GTK_WIDGET(window), prefix_.c_str(), nullptr);
   g_object_set_data(G_OBJECT(window), kShownMenuKey, nullptr);
   bars_.erase(shown);
   if (bars_.empty()) bind_accelerators(false);
