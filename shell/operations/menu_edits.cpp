@@ -147,7 +147,7 @@ CommandResult set_text(MenuCall& call) {
   if (!text) return text.error();
   if (auto failure = check_menu_text(*text, call.name, "text")) return *failure;
   found->item().text = std::move(*text);
-  call.change = {Kind::List, found->list};
+  call.change = {Kind::Entry, nullptr, &found->item()};
   return json(nullptr);
 }
 
@@ -184,7 +184,7 @@ CommandResult set_accelerator(MenuCall& call) {
     }
   }
   found->item().accelerator = std::move(*accelerator);
-  call.change = {Kind::List, found->list};
+  call.change = {Kind::Entry, nullptr, &found->item()};
   return json(nullptr);
 }
 
@@ -201,7 +201,7 @@ CommandResult set_icon(MenuCall& call) {
     }
     found->item().icon = icon->get<std::int64_t>();
   }
-  call.change = {Kind::List, found->list};
+  call.change = {Kind::Entry, nullptr, &found->item()};
   return json(nullptr);
 }
 

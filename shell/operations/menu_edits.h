@@ -23,11 +23,12 @@ struct MenuEditContext {
 
 // What an edit changed.
 struct MenuChange {
-  enum class Kind { Nothing, List, Item };
+  enum class Kind { Nothing, List, Entry, Item };
   Kind kind = Kind::Nothing;
   // Kind::List: the list of items (the menu's own or a submenu's) that changed.
   std::vector<MenuItem>* list = nullptr;
-  // Kind::Item: the item whose checked or enabled state changed, and nothing else.
+  // Kind::Entry: the item whose text, accelerator or icon changed, and nothing
+  // else; Kind::Item: the item whose checked or enabled state changed.
   const MenuItem* item = nullptr;
 };
 

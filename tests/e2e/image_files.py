@@ -83,6 +83,17 @@ def transparent_png(side):
             + png_chunk(b"tRNS", b"\0") + png_chunk(b"IDAT", data) + png_chunk(b"IEND", b""))
 
 
+def one_colour_png(side, colour):
+    """A side x side PNG of one opaque palette colour: a few KB of file for
+    side x side x 4 bytes of pixels."""
+    compressor = zlib.compressobj(9)
+    row = bytes(side + 1)
+    data = b"".join(compressor.compress(row) for _ in range(side)) + compressor.flush()
+    header = struct.pack(">IIBBBBB", side, side, 8, 3, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + png_chunk(b"PLTE", bytes(colour))
+            + png_chunk(b"IDAT", data) + png_chunk(b"IEND", b""))
+
+
 def serve_good_images(web, page_url):
     """Serves what pages/images.html decodes first, under page_url's "good/"."""
     rows = rows_of(PIXELS, WIDTH)

@@ -1,7 +1,7 @@
 """Menus a faulty or hostile game page sends: each refused with an error that names
 what is wrong or the limit it passes, the program answering afterwards with its memory
-bounded; a page's menu pops up only after the player's click or key press, at a point
-of the page in its own pixels."""
+bounded; a page's menu pops up only after the player's click or key press, once for
+each, at a point of the page in its own pixels."""
 
 import bed
 from processes import pss_kib
@@ -102,6 +102,17 @@ class MenuLimits(bed.BedTestCase):
                 self.assertAlmostEqual(top - view_top, 50 * zoom, delta=2)
                 self.bed.x("xdotool", "key", "Escape")
                 bed.wait_until(lambda: not self.bed.popups(self.window), 10, "the popup to close")
+
+    def test_one_click_one_popup(self):
+        mark = self.bed.web.mark()
+        x, y, width, height = self.bed.geometry(self.window)
+        self.bed.click(x + width // 2, y + height // 2)
+        answers = self.bed.web.wait_report(mark, page="menu_limits", event="two popups")["answers"]
+        self.assertEqual(answers, [{"answer": None}, LIMITS["popup_unasked"]],
+                         "the second is refused as if there had been no click at all")
+        self.bed.popup_box(self.window)
+        self.bed.x("xdotool", "key", "Escape")
+        bed.wait_until(lambda: not self.bed.popups(self.window), 10, "the popup to close")
 
 
 if __name__ == "__main__":

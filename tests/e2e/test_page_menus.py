@@ -1,13 +1,16 @@
 """Menus and images a game page makes: its Game menu in the window's menu bar, reached by
 shortcut and by mouse; a popup closed with Escape; images decoded exactly, or refused
-before their pixels are made; and everything gone with the page when it reloads."""
+before their pixels are made; a large image as the icon of many items, the window
+answering meanwhile; and everything gone with the page when it reloads."""
 
 import time
 
 import bed
-from image_files import PIXELS, png, rows_of
+from image_files import PIXELS, one_colour_png, png, rows_of
 from processes import pss_kib
 
+ICON_COLOUR = (200, 30, 160)
+ICON_PIXEL = "#c81ea0"
 
 
 class PageMenus(bed.BedTestCase):
@@ -20,6 +23,7 @@ class PageMenus(bed.BedTestCase):
         web.serve(game + "three-by-two.png", png(3, 2, rows_of(PIXELS, 3)), "image/png")
         # A few bytes that claim 100000x100000 pixels, some 37 GiB of them.
         web.serve(game + "huge.png", png(100000, 100000, [bytes(400000)]), "image/png")
+        web.serve(game + "big-icon.png", one_colour_png(4096, ICON_COLOUR), "image/png")
         cls.bed.window_manager()
         cls.program = cls.bed.start()
         cls.ready = web.wait_report(page="menus", event="ready")
@@ -51,6 +55,36 @@ class PageMenus(bed.BedTestCase):
         self.assertEqual(huge["answers"], [{"error": "image.from_bytes: the image claims 100000x100000 pixels, "
                                                      "more than 4096x4096"}])
         self.assertLess(after - before, 16 * 1024, "memory stays flat")
+
+    def test_icons_of_a_large_image_leave_the_window_answering(self):
+        self.bed.wait_for_screen("game menu in the bar", lambda shot: len(self.menu_titles(shot)) == 1)
+        before = pss_kib(self.program.pid, "Pss_Anon")
+        mark = self.bed.web.mark()
+        self.bed.key(self.window, "i")
+        icons = self.bed.web.wait_report(mark, page="menus", event="icons", timeout=60)
+        after = pss_kib(self.program.pid, "Pss_Anon")
+        print(f"20 items given a 4096x4096 icon: all answered in {icons['all']:.0f} ms, a call sent meanwhile "
+              f"in {icons['meanwhile']:.0f} ms; anonymous memory {before} KiB before, {after} KiB after")
+        self.assertEqual(icons["answers"], [{"answer": None}])
+        self.assertEqual(icons["cheap"], {"answer": "0.4.0"})
+        self.assertLess(icons["meanwhile"], 1000)
+        self.assertEqual(icons["closed"], {"answer": None})
+        self.assertEqual(icons["item"]["answer"]["text"], "Iconic icon19")
+        self.assertIn("icon", icons["item"]["answer"])
+        # The menu keeps 20 small icons, not the 64 MiB of pixels, nor a copy of them for each item.
+        self.assertLess(after - before, 16 * 1024)
+
+        # The icon shows, in the menu's colour, beside each of the 20 items.
+        box, lines = self.bed.open_menu(self.window, self.bar, 0, 23)
+        shot = self.bed.screenshot("menu with icons")
+        left, top, right, bottom = box
+        coloured = {y for y in range(top, bottom) for x in range(left, min(right, left + 60))
+                    if shot.pixel(x, y) == ICON_PIXEL}
+        self.assertTrue(all(any(first <= y <= last for y in coloured) for first, last in lines[4:24]),
+                        "every new item shows the icon")
+        self.assertFalse(any(first <= y <= last for y in coloured for first, last in lines[:4]))
+        self.bed.x("xdotool", "key", "Escape")
+        bed.wait_until(lambda: not self.bed.popups(self.window), 10, "the menu to close")
 
     def test_the_game_menu_by_shortcut_click_and_popup_until_the_page_reloads(self):
         self.bed.wait_for_screen("game menu in the bar", lambda shot: len(self.menu_titles(shot)) == 1)

@@ -149,9 +149,16 @@ TEST(MenuEdits, ReportWhatTheyChanged) {
   EXPECT_FALSE(page.change.item->checked);
   ASSERT_TRUE(page.call("menu.set_enabled", {{"id", "leaf"}, {"enabled", false}}));
   EXPECT_EQ(page.change.item, &page.menu.find("leaf")->item());
+  // A text, an accelerator or an icon changes the item's entry alone.
   ASSERT_TRUE(page.call("menu.set_icon", {{"id", "leaf"}, {"icon", 7}}));
-  EXPECT_EQ(page.change.kind, MenuChange::Kind::List);
-  EXPECT_EQ(page.change.list, &page.menu.find("game")->item().items);
+  EXPECT_EQ(page.change.kind, MenuChange::Kind::Entry);
+  EXPECT_EQ(page.change.item, &page.menu.find("leaf")->item());
+  ASSERT_TRUE(page.call("menu.set_text", {{"id", "sound"}, {"text", "Sound"}}));
+  EXPECT_EQ(page.change.kind, MenuChange::Kind::Entry);
+  EXPECT_EQ(page.change.item, &page.menu.find("sound")->item());
+  ASSERT_TRUE(page.call("menu.set_accelerator", {{"id", "game"}, {"accelerator", "F2"}}));
+  EXPECT_EQ(page.change.kind, MenuChange::Kind::Entry);
+  EXPECT_EQ(page.change.item, &page.menu.find("game")->item());
   EXPECT_EQ(page.kept_icons, std::set<std::int64_t>{7});
   EXPECT_EQ(*page.call("menu.get", {{"id", "leaf"}}),
             json::parse(R"({"id": "leaf", "text": "Hint", "enabled": false, "icon": 7})"));

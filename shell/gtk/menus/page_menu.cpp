@@ -10,6 +10,7 @@ namespace {
 
 constexpr char kShownMenuKey[] = "shell-page-menu";  // on a window whose bar shows a page's menu
 constexpr char kItemKey[] = "shell-menu-item";       // on an item's action
+constexpr char kListKey[] = "shell-menu-list";       // on a submenu's opener
 std::uint64_t menus_made = 0;                        // names each menu's actions apart
 
 // A page's text is shown as written: an underscore is no mnemonic.
@@ -69,11 +70,16 @@ PageMenu::~PageMenu() {
   gtk_widget_insert_action_group(GTK_WIDGET(window_.get()), prefix_.c_str(), nullptr);
 }
 
-void PageMenu::keep_icon(std::int64_t image, GdkPixbuf* pixbuf) {
-  icons_[image] = GObjectPtr<GdkPixbuf>(GDK_PIXBUF(g_object_ref(pixbuf)));
+int PageMenu::icon_pixels() const { return menu_icon_pixels(GTK_WIDGET(window_.get())); }
+
+bool PageMenu::has_icon(std::int64_t image) const { return icons_.contains(image); }
+
+void PageMenu::keep_icon(std::int64_t image, MenuIcon icon, std::shared_ptr<void> charge) {
+  icons_[image] = KeptIcon{std::move(icon.icon), std::move(charge)};
 }
 
 void PageMenu::drop_unshown_icons() {
+  if (icons_.empty()) return;
   std::set<std::int64_t> shown;
   const auto gather = [&shown](const List& list, const auto& gather) -> void {
     for (const MenuItem& item : list) {
@@ -94,11 +100,15 @@ void PageMenu::list_changed(List& list) {
   if (shown == lists_.end()) {
     // Not shown yet, or lost with a list holding it: the whole menu afresh.
     if (&list != &menu_.items()) return changed();
-    shown = lists_.emplace(&list, ShownList{model_.get(), nullptr}).first;
+    shown = lists_
+                .emplace(&list,
+                         ShownList{GObjectPtr<GMenu>(G_MENU(g_object_ref(model_.get()))), nullptr, true, nullptr, ""})
+                .first;
   }
   bind_accelerators(false);
   forget_within(&list);
-  fill(shown->second.menu, list);
+  track(list);
+  if (shown->second.filled) fill(list);
   if (!bars_.empty()) bind_accelerators(true);
 }
 
@@ -111,72 +121,150 @@ bool PageMenu::within(const List* list, const List* ancestor) const {
 }
 
 void PageMenu::forget_within(const List* list) {
-  for (auto item = item_actions_.begin(); item != item_actions_.end();) {
+  for (auto item = shown_items_.begin(); item != shown_items_.end();) {
     if (!within(item->second.list, list)) {
       ++item;
       continue;
     }
-    g_action_map_remove_action(G_ACTION_MAP(actions_.get()), g_action_get_name(G_ACTION(item->second.action)));
-    item = item_actions_.erase(item);
+    if (item->second.action) {
+      g_action_map_remove_action(G_ACTION_MAP(actions_.get()), g_action_get_name(G_ACTION(item->second.action)));
+    }
+    item = shown_items_.erase(item);
   }
   std::vector<const List*> inside;
   for (const auto& [shown, _] : lists_) {
     if (shown != list && within(shown, list)) inside.push_back(shown);
   }
+  for (const List* shown : inside) {
+    if (GSimpleAction* opener = lists_.at(shown).opener)
+      g_action_map_remove_action(G_ACTION_MAP(actions_.get()), g_action_get_name(G_ACTION(opener)));
+  }
   for (const List* shown : inside) lists_.erase(shown);
 }
 
-void PageMenu::item_changed(const MenuItem& item) {
-  auto action = item_actions_.find(&item);
-  if (action == item_actions_.end()) return;
-  g_simple_action_set_enabled(action->second.action, item.enabled);
-  if (item.kind == MenuItem::Kind::Check)
-    g_simple_action_set_state(action->second.action, g_variant_new_boolean(item.checked));
+void PageMenu::track(List& list) {
+  for (MenuItem& item : list) {
+    ShownItem shown{&list, nullptr, 0, nullptr, "", ""};
+    if (item.kind == MenuItem::Kind::Submenu) {
+      const std::string name = "open-" + std::to_string(next_action_++);
+      GObjectPtr<GSimpleAction> opener(
+          g_simple_action_new_stateful(name.c_str(), nullptr, g_variant_new_boolean(FALSE)));
+      g_object_set_data(G_OBJECT(opener.get()), kListKey, &item.items);
+      g_signal_connect(opener.get(), "change-state", G_CALLBACK(on_open), this);
+      g_action_map_add_action(G_ACTION_MAP(actions_.get()), G_ACTION(opener.get()));
+      lists_.insert_or_assign(
+          &item.items, ShownList{GObjectPtr<GMenu>(g_menu_new()), &list, false, opener.get(), prefix_ + "." + name});
+      track(item.items);
+    } else if (item.kind == MenuItem::Kind::Normal || item.kind == MenuItem::Kind::Check) {
+      const std::string name = "item-" + std::to_string(next_action_++);
+      GObjectPtr<GSimpleAction> action(
+          item.kind == MenuItem::Kind::Check
+              ? g_simple_action_new_stateful(name.c_str(), nullptr, g_variant_new_boolean(item.checked))
+              : g_simple_action_new(name.c_str(), nullptr));
+      g_simple_action_set_enabled(action.get(), item.enabled);
+      // Valid until the item's list is shown afresh, which drops the action.
+      g_object_set_data(G_OBJECT(action.get()), kItemKey, &item);
+      g_signal_connect(action.get(), "activate", G_CALLBACK(on_activate), this);
+      g_action_map_add_action(G_ACTION_MAP(actions_.get()), G_ACTION(action.get()));
+      shown.action = action.get();
+      shown.detailed = prefix_ + "." + name;
+      shown.accel = item.accelerator ? gtk_accelerator(*item.accelerator) : "";
+    }
+    if (item.kind != MenuItem::Kind::Separator) shown_items_.insert_or_assign(&item, std::move(shown));
+  }
 }
 
-void PageMenu::fill(GMenu* menu, List& items) {
+void PageMenu::fill(const List& list) {
+  ShownList& shown = lists_.at(&list);
+  GMenu* menu = shown.menu.get();
   g_menu_remove_all(menu);
   // A separator starts a new section, which is how a menu model draws one.
   GObjectPtr<GMenu> section(g_menu_new());
-  for (auto& item : items) {
+  int position = 0;
+  for (const MenuItem& item : list) {
     if (item.kind == MenuItem::Kind::Separator) {
       g_menu_append_section(menu, nullptr, G_MENU_MODEL(section.get()));
       section.reset(g_menu_new());
+      position = 0;
       continue;
     }
-    GObjectPtr<GMenuItem> entry(make_entry(item, items));
+    ShownItem& entry_shown = shown_items_.at(&item);
+    entry_shown.section = section.get();
+    entry_shown.position = position++;
+    GObjectPtr<GMenuItem> entry(entry_of(item, entry_shown));
     g_menu_append_item(section.get(), entry.get());
   }
   g_menu_append_section(menu, nullptr, G_MENU_MODEL(section.get()));
+  shown.filled = true;
 }
 
-GMenuItem* PageMenu::make_entry(MenuItem& item, const List& list) {
+void PageMenu::unfill(const List& list) {
+  ShownList& shown = lists_.at(&list);
+  if (!shown.filled) return;
+  shown.menu.reset(g_menu_new());
+  shown.filled = false;
+  for (const MenuItem& item : list) {
+    if (auto entry = shown_items_.find(&item); entry != shown_items_.end()) entry->second.section = nullptr;
+  }
+}
+
+// GTK asks before it shows a submenu; its entries are made then, once.
+void PageMenu::on_open(GSimpleAction* opener, GVariant* value, gpointer self) {
+  g_simple_action_set_state(opener, value);
+  auto& menu = *static_cast<PageMenu*>(self);
+  const auto* list = static_cast<const List*>(g_object_get_data(G_OBJECT(opener), kListKey));
+  if (g_variant_get_boolean(value) && !menu.lists_.at(list).filled) menu.fill(*list);
+}
+
+// The entry is replaced where it is: a menu bar or popup showing the list
+// makes that one item's widget again, and the item keeps its action.
+void PageMenu::entry_changed(const MenuItem& item) {
+  auto found = shown_items_.find(&item);
+  if (found == shown_items_.end()) return changed();  // not shown yet: the whole menu afresh
+  ShownItem& shown = found->second;
+  if (shown.action) {
+    const std::string accel = item.accelerator ? gtk_accelerator(*item.accelerator) : "";
+    if (accel != shown.accel) {
+      if (!bars_.empty() && !shown.accel.empty()) {
+        const char* none[] = {nullptr};
+        gtk_application_set_accels_for_action(application_, shown.detailed.c_str(), none);
+      }
+      shown.accel = accel;
+      if (!bars_.empty()) bind_accelerator(shown);
+    }
+  }
+  if (!shown.section) return;  // its list's entries are made when GTK first shows it
+  // A submenu that GTK showed would be made again in full under a new entry:
+  // it is made again when GTK next shows it instead.
+  if (item.kind == MenuItem::Kind::Submenu) unfill(item.items);
+  GObjectPtr<GMenuItem> entry(entry_of(item, shown));
+  g_menu_remove(shown.section, shown.position);
+  g_menu_insert_item(shown.section, shown.position, entry.get());
+}
+
+void PageMenu::item_changed(const MenuItem& item) {
+  auto shown = shown_items_.find(&item);
+  if (shown == shown_items_.end() || !shown->second.action) return;
+  GSimpleAction* action = shown->second.action;
+  g_simple_action_set_enabled(action, item.enabled);
+  if (item.kind == MenuItem::Kind::Check) g_simple_action_set_state(action, g_variant_new_boolean(item.checked));
+}
+
+GMenuItem* PageMenu::entry_of(const MenuItem& item, const ShownItem& shown) {
   if (item.kind == MenuItem::Kind::Predefined) return predefined_entry(application_, item.predefined);
   const std::string text = shown_text(item.text);
   if (item.kind == MenuItem::Kind::Submenu) {
-    GObjectPtr<GMenu> submenu(g_menu_new());
-    lists_[&item.items] = ShownList{submenu.get(), &list};
-    fill(submenu.get(), item.items);
-    return g_menu_item_new_submenu(text.c_str(), G_MENU_MODEL(submenu.get()));
+    const ShownList& submenu = lists_.at(&item.items);
+    GMenuItem* entry = g_menu_item_new_submenu(text.c_str(), G_MENU_MODEL(submenu.menu.get()));
+    g_menu_item_set_attribute(entry, "submenu-action", "s", submenu.opener_detailed.c_str());
+    return entry;
   }
-  const std::string name = "item-" + std::to_string(next_action_++);
-  GObjectPtr<GSimpleAction> action(
-      item.kind == MenuItem::Kind::Check
-          ? g_simple_action_new_stateful(name.c_str(), nullptr, g_variant_new_boolean(item.checked))
-          : g_simple_action_new(name.c_str(), nullptr));
-  g_simple_action_set_enabled(action.get(), item.enabled);
-  // Valid until the item's list is shown afresh, which drops the action.
-  g_object_set_data(G_OBJECT(action.get()), kItemKey, &item);
-  g_signal_connect(action.get(), "activate", G_CALLBACK(on_activate), this);
-  g_action_map_add_action(G_ACTION_MAP(actions_.get()), G_ACTION(action.get()));
-  const std::string detailed = prefix_ + "." + name;
-  const std::string accel = item.accelerator ? gtk_accelerator(*item.accelerator) : "";
-  item_actions_[&item] = ItemAction{action.get(), &list, detailed, accel};
-  GMenuItem* entry = g_menu_item_new(text.c_str(), detailed.c_str());
-  if (!accel.empty()) g_menu_item_set_attribute(entry, "accel", "s", accel.c_str());
+  GMenuItem* entry = g_menu_item_new(text.c_str(), shown.detailed.c_str());
+  if (!shown.accel.empty()) g_menu_item_set_attribute(entry, "accel", "s", shown.accel.c_str());
   if (item.icon) {
-    if (auto icon = icons_.find(*item.icon); icon != icons_.end())
-      g_menu_item_set_icon(entry, G_ICON(icon->second.get()));
+    // The small icon's serialized form holds its bytes, not a copy.
+    if (auto icon = icons_.find(*item.icon); icon != icons_.end() && icon->second.icon)
+      g_menu_item_set_icon(entry, icon->second.icon.get());
   }
   return entry;
 }
@@ -194,14 +282,24 @@ void PageMenu::on_activate(GSimpleAction* action, GVariant*, gpointer self) {
 // Shortcuts work while the menu is in a menu bar; a popup only shows them. The
 // program's own (Ctrl+Q, Ctrl+R, ...) stay the program's.
 void PageMenu::bind_accelerators(bool bound) {
-  for (const auto& [item, action] : item_actions_) {
-    if (action.accel.empty()) continue;
-    gchar** taken = bound ? gtk_application_get_actions_for_accel(application_, action.accel.c_str()) : nullptr;
-    const bool free = !taken || !*taken;
-    g_strfreev(taken);
-    const char* accels[] = {bound && free ? action.accel.c_str() : nullptr, nullptr};
-    gtk_application_set_accels_for_action(application_, action.detailed.c_str(), accels);
+  for (const auto& [item, shown] : shown_items_) {
+    if (shown.accel.empty()) continue;
+    if (bound) {
+      bind_accelerator(shown);
+    } else {
+      const char* none[] = {nullptr};
+      gtk_application_set_accels_for_action(application_, shown.detailed.c_str(), none);
+    }
   }
+}
+
+void PageMenu::bind_accelerator(const ShownItem& shown) {
+  if (shown.accel.empty()) return;
+  gchar** taken = gtk_application_get_actions_for_accel(application_, shown.accel.c_str());
+  const bool free = !taken || !*taken;
+  g_strfreev(taken);
+  const char* accels[] = {free ? shown.accel.c_str() : nullptr, nullptr};
+  gtk_application_set_accels_for_action(application_, shown.detailed.c_str(), accels);
 }
 
 Status PageMenu::show_in_bar(GtkWindow* window) {
@@ -211,6 +309,9 @@ Status PageMenu::show_in_bar(GtkWindow* window) {
     if (shown == this) return std::nullopt;
     shown->leave_bar(window);
   }
+  // Another window's bar finds the items' actions, and the submenus' openers, in that window.
+  if (window != window_.get())
+    gtk_widget_insert_action_group(GTK_WIDGET(window), prefix_.c_str(), G_ACTION_GROUP(actions_.get()));
   gtk_menu_shell_bind_model(GTK_MENU_SHELL(bar), G_MENU_MODEL(model_.get()), nullptr, FALSE);
   g_object_set_data(G_OBJECT(window), kShownMenuKey, this);
   bars_.emplace_back(GTK_WINDOW(g_object_ref(window)));
@@ -224,6 +325,7 @@ void PageMenu::leave_bar(GtkWindow* window) {
   if (shown == bars_.end()) return;
   auto* bar = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(window), kMenuBarKey));
   if (bar) gtk_menu_shell_bind_model(GTK_MENU_SHELL(bar), gtk_application_get_menubar(application_), nullptr, FALSE);
+  if (window != window_.get()) gtk_widget_insert_action_group(GTK_WIDGET(window), prefix_.c_str(), nullptr);
   g_object_set_data(G_OBJECT(window), kShownMenuKey, nullptr);
   bars_.erase(shown);
   if (bars_.empty()) bind_accelerators(false);

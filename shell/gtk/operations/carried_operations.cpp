@@ -18,8 +18,10 @@ void add_carried_operations(OperationTable& table, const OperationTargets& targe
   add_window_operations(table, targets.application);
   add_webview_operations(table, targets.application);
   add_resource_operations(table, targets.resources);
-  add_image_operations(table, targets.resources, targets.images, targets.config);
-  add_menu_operations(table, targets.resources, targets.application,
+  // A page's images and the icons its menus make of them count together.
+  auto budget = std::make_shared<ImageBudget>();
+  add_image_operations(table, targets.resources, targets.images, targets.config, budget);
+  add_menu_operations(table, targets.resources, targets.application, budget,
                       [&events = targets.events](const std::string& label, const std::string& payload) {
                         events.emit("shell:menu", payload, label);
                       });

@@ -37,4 +37,10 @@ Status ImageBudget::charge(const Caller& owner, GdkPixbuf* pixbuf) {
   return std::nullopt;
 }
 
+std::shared_ptr<void> ImageBudget::count(const Caller& owner, std::size_t bytes) {
+  Page page{owner.webview_label, owner.document};
+  (*held_)[page] += bytes;
+  return std::shared_ptr<Charge>(new Charge{held_, std::move(page), bytes}, &Charge::give_back);
+}
+
 }  // namespace shell::gtk

@@ -1,7 +1,7 @@
 #pragma once
 // How many bytes of pixels a page's images hold, bounded. An image counts for
-// as long as its pixels live: a menu that shows one as an icon keeps it after
-// the page has closed it, until no item shows it.
+// as long as its pixels live; a menu's icon, made from an image, counts what
+// the menu keeps of it for as long as an item shows it.
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -23,6 +23,11 @@ class ImageBudget {
   // Counts `pixbuf`'s pixels for the caller's document until the pixbuf is
   // freed; refused, and not counted, when they would take the page over its budget.
   Status charge(const Caller& owner, GdkPixbuf* pixbuf);
+  // Counts `bytes` that something made from the caller's images keeps (a
+  // menu's icon) until the returned holder goes. Never refused: an icon is a
+  // few KiB at most, one for each of a page's 4,096 items at the very most,
+  // and the page's next image is refused instead.
+  std::shared_ptr<void> count(const Caller& owner, std::size_t bytes);
 
  private:
   using Page = std::pair<std::string, std::string>;  // web view, document

@@ -157,8 +157,8 @@ void add_on_image(OperationTable& table, ResourceTable& resources, std::string n
 }  // namespace
 
 void add_image_operations(OperationTable& table, ResourceTable& resources, ImageDecoder& decoder,
-                          const AppConfig& config) {
-  const ImageMaking making{resources, decoder, std::make_shared<ImageBudget>()};
+                          const AppConfig& config, std::shared_ptr<ImageBudget> budget) {
+  const ImageMaking making{resources, decoder, std::move(budget)};
   table.add("image.new",
             [making](const json& args, const Caller& caller) { return image_from_pixels(making, args, caller); });
   table.add_later("image.from_bytes", [making](const json& args, const Caller& caller, Respond respond) {

@@ -9,6 +9,7 @@
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/image_decoder/helper/decoder_protocol.h"
 #include "shell/gtk/image_decoder/helper_processes.h"
+#include "shell/gtk/operations/image_budget.h"
 
 namespace shell::gtk {
 
@@ -25,8 +26,9 @@ class Image final : public Resource {
   GObjectPtr<GdkPixbuf> pixbuf_;
 };
 
-// Images from encoded bytes are decoded by `decoder`, out of the process.
+// Images from encoded bytes are decoded by `decoder`, out of the process;
+// `budget` bounds the bytes of pixels a page's images hold.
 void add_image_operations(OperationTable& table, ResourceTable& resources, ImageDecoder& decoder,
-                          const AppConfig& config);
+                          const AppConfig& config, std::shared_ptr<ImageBudget> budget);
 
 }  // namespace shell::gtk

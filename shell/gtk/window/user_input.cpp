@@ -24,4 +24,6 @@ bool user_input_within(GtkWidget* widget, double seconds) {
   return last && g_get_monotonic_time() - *last <= static_cast<gint64>(seconds * G_USEC_PER_SEC);
 }
 
+void use_user_input(GtkWidget* widget) { g_object_set_data(G_OBJECT(widget), kLastInputKey, nullptr); }
+
 }  // namespace shell::gtk
