@@ -63,7 +63,10 @@ TEST_P(DecoderConfinement, RefusesWhatDecodingDoesNotNeedAndStillDecodes) {
                                 "shared_memory", "memfd",   std::string("open ") + home_file};
   for (const std::string& probe : probes) {
     const auto answer = probed(probe);
-    ASSERT_TRUE(answer) << probe << ": " << answer.error().message;
+    if (!answer) {
+      ADD_FAILURE() << probe << ": " << answer.error().message;
+      continue;
+    }
     const GdkPixbuf* image = answer->get();
     ASSERT_EQ(gdk_pixbuf_get_width(image), 1) << probe;
     const guchar* pixel = gdk_pixbuf_read_pixels(image);
