@@ -33,7 +33,8 @@ namespace {
 constexpr rlim_t kMaxDataBytes = 192 * 1024 * 1024;
 // All its address space, which counts what RLIMIT_DATA leaves out: the mapped
 // libraries and fonts, thread stacks, and the address space the C library's
-// allocator reserves for each thread. The SVG above reaches 450 MiB.
+// allocator reserves for each thread. The SVG above takes 256 to 384 MiB, as
+// many threads as its text starts; twice that leaves room for more fonts.
 constexpr rlim_t kMaxAddressSpace = 768 * 1024 * 1024;
 // Its descriptors: the three standard ones, the libraries' and fonts' while
 // they are opened, and room.
