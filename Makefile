@@ -7,7 +7,8 @@ MAKEFLAGS += --no-print-directory
 
 # Everything building, running, testing and benchmarking needs, from Debian.
 BUILD_PACKAGES := cmake g++ make pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev \
-  nlohmann-json3-dev libicu-dev libgtest-dev libbenchmark-dev libglib2.0-dev libgdk-pixbuf-2.0-dev zlib1g-dev
+  nlohmann-json3-dev libicu-dev libgtest-dev libbenchmark-dev libglib2.0-dev libgdk-pixbuf-2.0-dev zlib1g-dev \
+  libseccomp-dev libfontconfig-dev
 RUN_PACKAGES := xvfb xauth libgl1-mesa-dri fonts-dejavu-core glib-networking ca-certificates librsvg2-common \
   bubblewrap
 TEST_PACKAGES := python3 openssl iproute2 util-linux x11-utils xdotool imagemagick xdg-utils tesseract-ocr \

@@ -1,5 +1,5 @@
 """Images a game page has decoded, which the program hands to a helper process: good ones
-come back exactly; hostile ones are refused within 3 s while the window keeps answering
+come back exactly, from bytes or from the program's own folders; hostile ones are refused within 3 s while the window keeps answering
 and its memory stays flat; a page's images are bounded in bytes, icons on menus
 included; and no helper outlives its decode or the program."""
 
@@ -42,6 +42,26 @@ REFUSALS = {"nested.svg": WITHIN_LIMITS, "turbulence.svg": ("image.from_bytes: t
 # 68 bytes, 64 MiB of pixels once decoded.
 BIG_SVG = b'<svg xmlns="http://www.w3.org/2000/svg" width="4096" height="4096"/>'
 BUDGET_REFUSAL = {"error": "image.from_bytes: a page's images hold at most 256 MiB of pixels in all; close some first"}
+MAX_ENCODED_BYTES = 64 * 1024 * 1024
+# The files image.from_path reads in the program's data folder, and what each is answered with.
+OWN_FILES = {
+    "pixels.png": {"size": {"answer": {"width": files.WIDTH, "height": files.HEIGHT}},
+                   "rgba": {"answer": list(files.PIXELS)}},
+    "largest.png": {"error": "image.from_path: not a PNG, JPEG, GIF, ICO or SVG image"},
+    "too-large.png": {"error": "image.from_path: the file is too large for an image"},
+    "pipe.png": {"error": "image.from_path: not a file"},
+}
+
+
+def lay_out_own_files(folder):
+    """Writes OWN_FILES in folder: the largest file allowed and one byte past it, both
+    empty but for their size, and a pipe that nothing ever writes."""
+    folder.mkdir(parents=True)
+    (folder / "pixels.png").write_bytes(files.png(files.WIDTH, files.HEIGHT, files.rows_of(files.PIXELS, files.WIDTH)))
+    for name, size in (("largest.png", MAX_ENCODED_BYTES), ("too-large.png", MAX_ENCODED_BYTES + 1)):
+        with open(folder / name, "wb") as file:
+            file.truncate(size)
+    os.mkfifo(folder / "pipe.png")
 
 
 def decoders_left():
@@ -61,8 +81,11 @@ class Images(bed.BedTestCase):
             web.serve(game + "hostile/" + name, body, "application/octet-stream")
         web.serve(game + "hostile/names", json.dumps(list(HOSTILE)).encode(), "application/json")
         web.serve(game + "big.svg", BIG_SVG, "application/octet-stream")
+        web.serve(game + "own_files", json.dumps(list(OWN_FILES)).encode(), "application/json")
+        home = cls.bed.new_home()
+        lay_out_own_files(home / "data" / "com.corvadel.desktop")
         cls.bed.window_manager()
-        cls.program = cls.bed.start()
+        cls.program = cls.bed.start(home=home)
         cls.ready = web.wait_report(page="images", event="ready", timeout=60)
         cls.window = cls.program.window()
 
@@ -81,6 +104,16 @@ class Images(bed.BedTestCase):
             for i in range(0, len(rgba), 4):
                 self.assertLessEqual(max(abs(a - b) for a, b in zip(rgba[i:i + 3], ORANGE)), 4, rgba[i:i + 4])
                 self.assertEqual(rgba[i + 3], 255)
+
+    def test_files_in_the_program_s_folders_are_read_by_the_helper_while_the_window_answers(self):
+        mark = self.bed.web.mark()
+        self.bed.key(self.window, "p")
+        cases = self.bed.web.wait_report(mark, page="images", event="from_path", timeout=60)["cases"]
+        for name, answer in OWN_FILES.items():
+            with self.subTest(name):
+                print(f"{name}: a call sent meanwhile answered in {cases[name]['meanwhile']:.0f} ms")
+                self.assertEqual(cases[name]["answer"], answer)
+                self.assertLess(cases[name]["meanwhile"], 1000)
 
     def test_hostile_images_are_refused_quickly_while_the_window_answers(self):
         before = pss_kib(self.program.pid, "Pss_Anon")

@@ -76,6 +76,9 @@ std::optional<std::string> try_bubblewrap() {
 SandboxCheck::SandboxCheck()
     : failure_(std::async(std::launch::async | std::launch::deferred, try_bubblewrap).share()) {}
 
+SandboxCheck::SandboxCheck(std::optional<std::string> failure)
+    : failure_(std::async(std::launch::deferred, [failure] { return failure; }).share()) {}
+
 std::optional<std::string> SandboxCheck::wait() { return failure_.get(); }
 
 }  // namespace shell::gtk

@@ -18,6 +18,8 @@ inline constexpr const char* kBubblewrap = "/usr/bin/bwrap";
 class SandboxCheck {
  public:
   SandboxCheck();
+  // A check whose answer is known: the tests' way to have bare helpers where bubblewrap works.
+  explicit SandboxCheck(std::optional<std::string> failure);
   // Waits for the trial run the first time; why the sandbox cannot be used,
   // or nothing when it can.
   std::optional<std::string> wait();

@@ -8,16 +8,10 @@
 #include "shell/gtk/bundled_files.h"
 #include "shell/gtk/engine/sandbox.h"
 #include "shell/gtk/image_decoder/helper/decoder_protocol.h"
+#include "shell/gtk/image_decoder/helper/system_files.h"
 
 namespace shell::gtk::image_decoder {
 namespace {
-
-// The top-level folders that merged-/usr systems make links into /usr, and
-// others real folders.
-constexpr const char* kTopLevelSystemFolders[] = {"/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"};
-// What the decoders read outside /usr: the dynamic linker's cache, and
-// fontconfig's setup and cache for the text in SVG images.
-constexpr const char* kSystemFiles[] = {"/etc/ld.so.cache", "/etc/fonts", "/var/cache/fontconfig"};
 
 void add(std::vector<std::string>& command, std::initializer_list<const char*> arguments) {
   command.insert(command.end(), arguments.begin(), arguments.end());

@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <glib-unix.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +13,7 @@
 
 #include "shell/gtk/image_decoder/decoder_command.h"
 #include "shell/gtk/image_decoder/helper/decoder_protocol.h"
+#include "shell/gtk/image_decoder/helper_spawn.h"
 
 namespace shell::gtk {
 namespace {
@@ -70,26 +71,23 @@ Error refusal_written_to(int fd) {
 
 // Whether the helper ended of its own time limits, by the signal that ends it
 // or, in bubblewrap, by the status that reports that signal.
-bool ran_out_of_time(GSubprocess* process) {
+bool ran_out_of_time(int wait_status) {
   for (int signal : {SIGALRM, SIGXCPU}) {
-    if (g_subprocess_get_if_signaled(process) && g_subprocess_get_term_sig(process) == signal) return true;
-    if (g_subprocess_get_if_exited(process) && g_subprocess_get_exit_status(process) == 128 + signal) return true;
+    if (WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == signal) return true;
+    if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 128 + signal) return true;
   }
   return false;
 }
 
-ImageDecoder::Decoded outcome(GSubprocess* process, int output) {
-  if (ran_out_of_time(process)) return Error{std::string(kDecodeTookTooLong)};
-  if (!g_subprocess_get_if_exited(process)) return kOverLimits;  // killed by its limits
-  switch (g_subprocess_get_exit_status(process)) {
+ImageDecoder::Decoded outcome(int wait_status, int output) {
+  if (ran_out_of_time(wait_status)) return Error{std::string(kDecodeTookTooLong)};
+  if (!WIFEXITED(wait_status)) return kOverLimits;  // killed by its limits
+  switch (WEXITSTATUS(wait_status)) {
     case 0: return image_written_to(output);
     case protocol::kRefusedStatus: return refusal_written_to(output);
     default: return kOverLimits;
   }
 }
-
-// A helper outlives no program: it ends with the thread that started it.
-void end_with_parent(gpointer) { prctl(PR_SET_PDEATHSIG, SIGKILL); }
 
 // The command line running the helper, sandboxed where the sandbox works.
 Result<std::vector<std::string>> helper_command(SandboxCheck& sandbox) {
@@ -107,23 +105,35 @@ Result<std::vector<std::string>> helper_command(SandboxCheck& sandbox) {
 // A helper started and ready for one image: it reads the bytes until its
 // input is shut, then decodes them and writes its answer to `output`.
 struct ImageDecoder::Helper {
-  GObjectPtr<GSubprocess> process;
-  int input = -1;   // our end of the socket that is its standard input
-  int output = -1;  // the file in memory that is its standard output
+  pid_t pid = -1;
+  guint watch = 0;     // until it has ended
+  Job* job = nullptr;  // told when it ends, once it has one
+  int input = -1;      // our end of the socket that is its standard input; none when it reads a file
+  int output = -1;     // the file in memory that is its standard output
+
+  // Ends the helper now, unless it has ended already.
+  void end() {
+    if (!watch) return;
+    g_source_remove(std::exchange(watch, 0));
+    kill(pid, SIGKILL);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
 
   ~Helper() {
+    end();
     if (input >= 0) close(input);
     if (output >= 0) close(output);
   }
 };
 
 struct ImageDecoder::Job {
-  ImageDecoder* decoder = nullptr;  // none once the decoder has gone
+  ImageDecoder* decoder = nullptr;
   Done done;
   std::vector<std::uint8_t> bytes;  // the encoded image, until the helper has it
+  FileDescriptor file;              // or the file holding it, until the helper is started
   std::size_t sent = 0;
   std::unique_ptr<Helper> helper;
-  GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
   guint timer = 0;
   guint sending = 0;  // while the helper's input takes no more for now
   bool timed_out = false;
@@ -136,24 +146,31 @@ struct ImageDecoder::Job {
 
 ImageDecoder::ImageDecoder(SandboxCheck& sandbox) : sandbox_(sandbox) {}
 
+// The helpers end here, with their jobs, rather than when the main loop next
+// hears of them: it may never run again.
 ImageDecoder::~ImageDecoder() {
-  for (Job* job : running_) {
-    job->decoder = nullptr;
-    if (job->timer) g_source_remove(std::exchange(job->timer, 0));
-    g_subprocess_force_exit(job->helper->process.get());
-    g_cancellable_cancel(job->cancellable.get());
-  }
-  if (spare_) g_subprocess_force_exit(spare_->process.get());
+  for (Job* job : running_) delete job;
 }
 
-void ImageDecoder::decode(const std::vector<std::uint8_t>& bytes, Done done) {
-  if (waiting_.size() >= kMaxWaiting) {
-    return done(Error{"more than " + std::to_string(kMaxWaiting) + " images are waiting to be decoded"});
-  }
+void ImageDecoder::decode(std::vector<std::uint8_t> bytes, Done done) {
   auto job = std::make_unique<Job>();
-  job->decoder = this;
+  job->bytes = std::move(bytes);
   job->done = std::move(done);
-  job->bytes = bytes;
+  wait(std::move(job));
+}
+
+void ImageDecoder::decode_file(FileDescriptor file, Done done) {
+  auto job = std::make_unique<Job>();
+  job->file = std::move(file);
+  job->done = std::move(done);
+  wait(std::move(job));
+}
+
+void ImageDecoder::wait(std::unique_ptr<Job> job) {
+  if (waiting_.size() >= kMaxWaiting) {
+    return job->done(Error{"more than " + std::to_string(kMaxWaiting) + " images are waiting to be decoded"});
+  }
+  job->decoder = this;
   waiting_.push_back(std::move(job));
   start_waiting();
 }
@@ -170,7 +187,7 @@ void ImageDecoder::start_waiting() {
   }
 }
 
-Result<std::unique_ptr<ImageDecoder::Helper>> ImageDecoder::start_helper() {
+Result<std::unique_ptr<ImageDecoder::Helper>> ImageDecoder::start_helper(const FileDescriptor& file) {
   if (!argv_) argv_ = helper_command(sandbox_);
   if (!*argv_) return argv_->error();
   std::vector<const char*> argv;
@@ -179,43 +196,46 @@ Result<std::unique_ptr<ImageDecoder::Helper>> ImageDecoder::start_helper() {
 
   const Error failed{"cannot start the image decoder"};
   auto helper = std::make_unique<Helper>();
-  // A socket rather than a pipe: a helper gone before it read everything makes
-  // the sending fail, not end this process with SIGPIPE.
-  int sockets[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return failed;
-  helper->input = sockets[0];
   helper->output = memfd_create("decoded", MFD_CLOEXEC);
-  if (helper->output < 0 || fcntl(helper->input, F_SETFL, O_NONBLOCK) != 0) {
-    close(sockets[1]);
-    return failed;
+  if (helper->output < 0) return failed;
+  int input = file.get();
+  if (!file) {
+    // A socket rather than a pipe: a helper gone before it read everything makes
+    // the sending fail, not end this process with SIGPIPE.
+    int sockets[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return failed;
+    helper->input = sockets[0];
+    input = sockets[1];
+    if (fcntl(helper->input, F_SETFL, O_NONBLOCK) != 0) {
+      close(input);
+      return failed;
+    }
   }
-  GObjectPtr<GSubprocessLauncher> launcher(g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDERR_SILENCE));
-  g_subprocess_launcher_take_stdin_fd(launcher.get(), sockets[1]);
-  g_subprocess_launcher_take_stdout_fd(launcher.get(), dup(helper->output));
-  // Bubblewrap ties its sandbox to us itself; a bare helper is told to here. Without
-  // that, GLib can start the helper without copying this large process first.
-  if ((**argv_).front() != kBubblewrap) {
-    g_subprocess_launcher_set_child_setup(launcher.get(), end_with_parent, nullptr, nullptr);
-  }
-  g_autoptr(GError) error = nullptr;
-  helper->process.reset(g_subprocess_launcher_spawnv(launcher.get(), argv.data(), &error));
-  if (!helper->process) return Error{failed.message + ": " + error->message};
+  auto pid = image_decoder::spawn_helper(argv, input, helper->output);
+  if (!file) close(input);
+  if (!pid) return pid.error();
+  helper->pid = *pid;
+  helper->watch = g_child_watch_add(helper->pid, on_exited, helper.get());
   return helper;
 }
 
 Status ImageDecoder::start(Job& job) {
-  // The helper started beforehand, unless it has gone meanwhile.
-  if (spare_ && g_subprocess_get_identifier(spare_->process.get())) {
+  // The helper started beforehand, unless it has gone meanwhile; a file needs
+  // one started with it.
+  if (spare_ && !spare_->watch) spare_.reset();
+  if (spare_ && !job.file) {
     job.helper = std::move(spare_);
   } else {
-    auto helper = start_helper();
+    auto helper = start_helper(job.file);
     if (!helper) return helper.error();
     job.helper = std::move(*helper);
+    job.file = FileDescriptor();
   }
-  spare_.reset();
-  g_subprocess_wait_async(job.helper->process.get(), job.cancellable.get(), on_exited, &job);
+  job.helper->job = &job;
   job.timer = g_timeout_add(kTimeLimitMs, on_time_up, &job);
-  if (!send_input(job)) job.sending = g_unix_fd_add(job.helper->input, G_IO_OUT, on_input_ready, &job);
+  if (job.helper->input >= 0 && !send_input(job)) {
+    job.sending = g_unix_fd_add(job.helper->input, G_IO_OUT, on_input_ready, &job);
+  }
   return std::nullopt;
 }
 
@@ -247,26 +267,27 @@ gboolean ImageDecoder::on_time_up(gpointer data) {
   auto& job = *static_cast<Job*>(data);
   job.timer = 0;
   job.timed_out = true;
-  g_subprocess_force_exit(job.helper->process.get());
+  kill(job.helper->pid, SIGKILL);
   return G_SOURCE_REMOVE;
 }
 
-void ImageDecoder::on_exited(GObject*, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<Job> job(static_cast<Job*>(data));
-  g_subprocess_wait_finish(job->helper->process.get(), result, nullptr);
-  if (job->decoder) job->decoder->finish(*job);
+void ImageDecoder::on_exited(GPid, gint wait_status, gpointer data) {
+  auto& helper = *static_cast<Helper*>(data);
+  helper.watch = 0;
+  if (!helper.job) return;  // a spare, which the next decode starts anew
+  std::unique_ptr<Job> job(helper.job);
+  job->decoder->finish(*job, wait_status);
 }
 
-void ImageDecoder::finish(Job& job) {
+void ImageDecoder::finish(Job& job, int wait_status) {
   running_.erase(&job);
-  Decoded decoded =
-      job.timed_out ? Error{std::string(kDecodeTookTooLong)} : outcome(job.helper->process.get(), job.helper->output);
+  Decoded decoded = job.timed_out ? Error{std::string(kDecodeTookTooLong)} : outcome(wait_status, job.helper->output);
   start_waiting();
   job.done(std::move(decoded));
   // Another helper, ready for the next image: starting one takes longer than
   // decoding an icon, and here it holds up no answer.
   if (!spare_) {
-    if (auto helper = start_helper()) spare_ = std::move(*helper);
+    if (auto helper = start_helper(FileDescriptor())) spare_ = std::move(*helper);
   }
 }
 

@@ -4,7 +4,7 @@
 // keeps one helper started and waiting for the next.
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
-#include <gio/gio.h>
+#include <glib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +19,7 @@
 
 #include "shell/gtk/engine/sandbox.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/own_files.h"
 #include "shell/result.h"
 
 namespace shell::gtk {
@@ -43,21 +44,26 @@ class ImageDecoder {
   ImageDecoder(const ImageDecoder&) = delete;
   ImageDecoder& operator=(const ImageDecoder&) = delete;
 
-  void decode(const std::vector<std::uint8_t>& bytes, Done done);
+  void decode(std::vector<std::uint8_t> bytes, Done done);
+  // The same, of the bytes of `file`, a regular file open for reading, which
+  // the helper reads itself: they never pass through this process.
+  void decode_file(FileDescriptor file, Done done);
 
  private:
   struct Helper;
   struct Job;
 
+  void wait(std::unique_ptr<Job> job);
   void start_waiting();
-  Result<std::unique_ptr<Helper>> start_helper();
+  // A helper reading `file`, or when there is none, the socket it is given.
+  Result<std::unique_ptr<Helper>> start_helper(const FileDescriptor& file);
   Status start(Job& job);
   // Hands the helper what it takes of the image now; true once it has all of it.
   static bool send_input(Job& job);
   static gboolean on_input_ready(int fd, GIOCondition condition, gpointer job);
-  static void on_exited(GObject* process, GAsyncResult* result, gpointer job);
+  static void on_exited(GPid pid, gint wait_status, gpointer helper);
   static gboolean on_time_up(gpointer job);
-  void finish(Job& job);
+  void finish(Job& job, int wait_status);
 
   SandboxCheck& sandbox_;
   std::optional<Result<std::vector<std::string>>> argv_;

@@ -1,5 +1,6 @@
 #include "shell/gtk/operations/image_operations.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -44,15 +45,15 @@ CommandResult add_image(const ImageMaking& making, const Caller& caller, GObject
   return json(*id);
 }
 
-// Decodes `bytes` out of the process and answers with the caller's new image,
+// What answers with the caller's new image, once decoded out of the process,
 // made only if its document is still shown by then.
-void add_decoded_image(const ImageMaking& making, const std::vector<std::uint8_t>& bytes, const Caller& caller,
-                       std::string operation, Respond respond) {
-  making.decoder.decode(bytes, [making, caller, operation = std::move(operation),
-                                respond = std::move(respond)](ImageDecoder::Decoded decoded) {
-    if (!decoded) return respond(Error{operation + ": " + decoded.error().message});
-    respond(add_image(making, caller, std::move(*decoded), operation));
-  });
+ImageDecoder::Done answer_decoded(const ImageMaking& making, const Caller& caller, std::string operation,
+                                  Respond respond) {
+  return
+      [making, caller, operation = std::move(operation), respond = std::move(respond)](ImageDecoder::Decoded decoded) {
+        if (!decoded) return respond(Error{operation + ": " + decoded.error().message});
+        respond(add_image(making, caller, std::move(*decoded), operation));
+      };
 }
 
 CommandResult image_from_pixels(const ImageMaking& making, const json& args, const Caller& caller) {
@@ -103,19 +104,17 @@ Result<std::string> inside_app_folders(const std::string& path, const std::strin
   return outside;
 }
 
-Result<std::vector<std::uint8_t>> read_file(const std::string& path) {
+// The file at `path`, open for the helper to read. Opened without waiting on
+// whatever is not a regular file, which is then refused.
+Result<FileDescriptor> open_image_file(const std::string& path) {
+  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return Error{"image.from_path: not a file"};
-  if (static_cast<std::size_t>(info.st_size) > image_decoder::kMaxEncodedBytes)
+  if (!file || fstat(file.get(), &info) != 0) return Error{"image.from_path: cannot read the file"};
+  if (!S_ISREG(info.st_mode)) return Error{"image.from_path: not a file"};
+  if (static_cast<std::size_t>(info.st_size) > image_decoder::kMaxEncodedBytes) {
     return Error{"image.from_path: the file is too large for an image"};
-  gchar* contents = nullptr;
-  gsize length = 0;
-  if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr)) {
-    return Error{"image.from_path: cannot read the file"};
   }
-  std::vector<std::uint8_t> bytes(contents, contents + length);
-  g_free(contents);
-  return bytes;
+  return file;
 }
 
 // The pixels as a JSON array's text would take, to refuse an answer the bridge would not carry.
@@ -164,18 +163,18 @@ void add_image_operations(OperationTable& table, ResourceTable& resources, Image
   table.add_later("image.from_bytes", [making](const json& args, const Caller& caller, Respond respond) {
     auto bytes = byte_array_argument(args, "image.from_bytes", "bytes");
     if (!bytes) return respond(bytes.error());
-    add_decoded_image(making, *bytes, caller, "image.from_bytes", std::move(respond));
+    making.decoder.decode(std::move(*bytes), answer_decoded(making, caller, "image.from_bytes", std::move(respond)));
   });
-  table.add_later("image.from_path",
-                  [making, identifier = config.identifier](const json& args, const Caller& caller, Respond respond) {
-                    auto path = string_argument(args, "image.from_path", "path");
-                    if (!path) return respond(path.error());
-                    auto inside = inside_app_folders(*path, identifier);
-                    if (!inside) return respond(inside.error());
-                    auto bytes = read_file(*inside);
-                    if (!bytes) return respond(bytes.error());
-                    add_decoded_image(making, *bytes, caller, "image.from_path", std::move(respond));
-                  });
+  table.add_later("image.from_path", [making, identifier = config.identifier](const json& args, const Caller& caller,
+                                                                              Respond respond) {
+    auto path = string_argument(args, "image.from_path", "path");
+    if (!path) return respond(path.error());
+    auto inside = inside_app_folders(*path, identifier);
+    if (!inside) return respond(inside.error());
+    auto file = open_image_file(*inside);
+    if (!file) return respond(file.error());
+    making.decoder.decode_file(std::move(*file), answer_decoded(making, caller, "image.from_path", std::move(respond)));
+  });
   add_on_image(table, resources, "image.size", [](GdkPixbuf* pixbuf) -> CommandResult {
     return json{{"width", gdk_pixbuf_get_width(pixbuf)}, {"height", gdk_pixbuf_get_height(pixbuf)}};
   });

@@ -1,5 +1,6 @@
-"""Image decoder benchmark: the helper's start-up, bare and in its sandbox, and what the
-largest images allowed (4096x4096) cost it: the least memory (RLIMIT_DATA, as the helper
+"""Image decoder benchmark: the helper's start-up, bare and in its sandbox, what its
+confinement (seccomp and Landlock) costs a decode, and what the largest images allowed
+(4096x4096) cost it: the least memory (RLIMIT_DATA, as the helper
 limits itself) with which each still decodes, found by halving, and its CPU time.
 
 The helper lowers its limits but never raises them, so one given it by prlimit below its
@@ -94,6 +95,10 @@ def main():
             walls = [decode(command, small)[1] for _ in range(RUNS)]
             print(f"start-up {how}, a 64x64 PNG decoded: {statistics.median(walls) * 1000:.1f} ms "
                   f"(median of {RUNS}; fastest {min(walls) * 1000:.1f} ms)")
+        cost = build / "tests" / "bench" / "image_decoder" / "confinement_cost"
+        print("what confinement costs a decode, a fresh process for each:")
+        subprocess.run([str(cost), str(small), str(images["SVG with text"]),
+                        str(images["PNG, 8-bit RGB noise (the largest PNG input)"])], check=True)
         for what, image in images.items():
             for how, command in commands.items():
                 if how != "bare" and what != "SVG with text":

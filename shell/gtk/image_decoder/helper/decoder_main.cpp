@@ -1,8 +1,10 @@
 // The image decoder helper: encoded bytes on standard input, the image or why
 // it was refused on standard output (decoder_protocol.h), within limits of
-// memory and time it sets itself before it reads a byte.
+// memory and time it sets itself before it reads a byte, and confined
+// (confinement.h) before its decoder sees one.
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -14,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/gtk/image_decoder/helper/confinement.h"
+#include "shell/gtk/image_decoder/helper/confinement_probe.h"
 #include "shell/gtk/image_decoder/helper/decoder_protocol.h"
 #include "shell/gtk/image_decoder/helper/pixbuf_decoding.h"
 
@@ -27,6 +31,14 @@ namespace {
 // systems with more fonts. A 14000x14000 PNG inside an SVG, 784 MB of pixels,
 // is far past it.
 constexpr rlim_t kMaxDataBytes = 192 * 1024 * 1024;
+// All its address space, which counts what RLIMIT_DATA leaves out: the mapped
+// libraries and fonts, thread stacks, and the address space the C library's
+// allocator reserves for each thread. The SVG above takes 256 to 384 MiB, as
+// many threads as its text starts; twice that leaves room for more fonts.
+constexpr rlim_t kMaxAddressSpace = 768 * 1024 * 1024;
+// Its descriptors: the three standard ones, the libraries' and fonts' while
+// they are opened, and room.
+constexpr rlim_t kMaxDescriptors = 32;
 // Seconds of CPU time: SIGXCPU at the first, SIGKILL at the second. The
 // program ends the helper after 2 s of wall clock anyway.
 constexpr rlim_t kCpuSeconds = 2;
@@ -53,6 +65,9 @@ bool lower_limit(int resource, rlim_t soft, rlim_t hard) {
 // what it held. The signals that end it are taken as they come, whatever the
 // process that started it ignored or blocked.
 bool limit_self() {
+  // It ends with the program that started it; in bubblewrap, with bubblewrap.
+  // One that lost its program before this reads the end of its input, and ends.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
   sigset_t ending;
   sigemptyset(&ending);
   for (int number : {SIGXCPU, SIGALRM}) {
@@ -62,7 +77,9 @@ bool limit_self() {
   if (sigprocmask(SIG_UNBLOCK, &ending, nullptr) != 0) return false;
   return lower_limit(RLIMIT_DATA, kMaxDataBytes, kMaxDataBytes) &&
          lower_limit(RLIMIT_CPU, kCpuSeconds, kCpuSecondsHard) && lower_limit(RLIMIT_CORE, 0, 0) &&
-         lower_limit(RLIMIT_FSIZE, kMaxAnswerBytes, kMaxAnswerBytes);
+         lower_limit(RLIMIT_FSIZE, kMaxAnswerBytes, kMaxAnswerBytes) &&
+         lower_limit(RLIMIT_AS, kMaxAddressSpace, kMaxAddressSpace) &&
+         lower_limit(RLIMIT_NOFILE, kMaxDescriptors, kMaxDescriptors);
 }
 
 bool write_all(const void* data, std::size_t size) { return std::fwrite(data, 1, size, stdout) == size; }
@@ -134,8 +151,18 @@ int main() {
   }
   auto bytes = read_input();
   if (!bytes) return refuse(bytes.error().message);
+  const auto probe = take_probe(*bytes);
+  auto decoding = pixbuf_decoding_for(*bytes);
+  if (!decoding) return refuse(decoding.error().message);
+  if (auto failure = confine()) {
+    std::fprintf(stderr, "cannot confine the image decoder: %s\n", failure->message.c_str());
+    return 1;
+  }
+  if (probe) {
+    if (auto through = let_through(*probe)) return refuse(*through);
+  }
   alarm(kDecodingSeconds);
-  auto image = decode_image(*bytes);
+  auto image = (*decoding)->decode(*bytes);
   alarm(0);
   // Its memory goes back before the pixels are written.
   std::vector<std::uint8_t>().swap(*bytes);

@@ -12,9 +12,16 @@
 //   exits with kRefusedStatus.
 // Anything else (a signal, another status, a short answer) means the image
 // could not be decoded within the helper's limits.
+//
+// For the tests, bytes may begin with kProbeRequest, one of the probes
+// (confinement_probe.h) and its argument, and a newline, before the image: the
+// helper then tries that probe once confined, and answers as above when it
+// fails, or refuses the image naming the probe when it succeeds. A probe undoes
+// what it made at once, and can do nothing that confinement lets through.
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace shell::gtk::image_decoder {
 
@@ -29,5 +36,7 @@ inline constexpr std::size_t kHeaderBytes = 8;
 inline constexpr int kMaxSide = 4096;
 // The most encoded bytes the helper reads: a file or a call is refused beyond.
 inline constexpr std::size_t kMaxEncodedBytes = 64 * 1024 * 1024;
+
+inline constexpr std::string_view kProbeRequest = "\x01probe ";
 
 }  // namespace shell::gtk::image_decoder

@@ -1,5 +1,7 @@
 #include "shell/gtk/image_decoder/helper/pixbuf_decoding.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <string>
 
@@ -37,24 +39,36 @@ Error cannot_read(const char* why) { return Error{std::string("cannot read the i
 
 }  // namespace
 
-Result<GdkPixbuf*> decode_image(std::span<const std::uint8_t> bytes) {
-  const auto format = image_format(bytes);
-  if (!format) return Error{"not a PNG, JPEG, GIF, ICO or SVG image"};
+PixbufDecoding::PixbufDecoding(GdkPixbufLoader* loader) : loader_(loader) {
+  g_signal_connect(loader_, "size-prepared", G_CALLBACK(refuse_oversize), &refusal_);
+}
+
+PixbufDecoding::~PixbufDecoding() { g_object_unref(loader_); }
+
+Result<GdkPixbuf*> PixbufDecoding::decode(std::span<const std::uint8_t> bytes) {
   g_autoptr(GError) error = nullptr;
-  g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new_with_type(loader_type(*format), &error);
-  if (!loader) return cannot_read(error->message);
-  std::string refusal;
-  g_signal_connect(loader, "size-prepared", G_CALLBACK(refuse_oversize), &refusal);
-  for (std::size_t at = 0; at < bytes.size() && !error && refusal.empty(); at += kWriteChunk) {
-    gdk_pixbuf_loader_write(loader, bytes.data() + at, std::min(kWriteChunk, bytes.size() - at), &error);
+  for (std::size_t at = 0; at < bytes.size() && !error && refusal_.empty(); at += kWriteChunk) {
+    gdk_pixbuf_loader_write(loader_, bytes.data() + at, std::min(kWriteChunk, bytes.size() - at), &error);
   }
   // Closed in every case: a loader left open complains when it goes.
-  gdk_pixbuf_loader_close(loader, error ? nullptr : &error);
-  if (!refusal.empty()) return Error{refusal};
+  gdk_pixbuf_loader_close(loader_, error ? nullptr : &error);
+  if (!refusal_.empty()) return Error{refusal_};
   if (error) return cannot_read(error->message);
-  GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader);
+  GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader_);
   if (!decoded) return cannot_read("no image in the bytes");
   return gdk_pixbuf_apply_embedded_orientation(decoded);
+}
+
+Result<std::unique_ptr<PixbufDecoding>> pixbuf_decoding_for(std::span<const std::uint8_t> head) {
+  const auto format = image_format(head);
+  if (!format) return Error{"not a PNG, JPEG, GIF, ICO or SVG image"};
+  // The text of SVG images: fontconfig's setup and caches, read now. The fonts
+  // themselves are read as a text needs them.
+  if (*format == ImageFormat::kSvg && !FcInit()) return cannot_read("no fonts");
+  g_autoptr(GError) error = nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(loader_type(*format), &error);
+  if (!loader) return cannot_read(error->message);
+  return std::make_unique<PixbufDecoding>(loader);
 }
 
 }  // namespace shell::gtk::image_decoder
