@@ -48,7 +48,7 @@ class DecoderConfinement : public testing::TestWithParam<bool> {
  private:
   shell::gtk::SandboxCheck sandbox_ =
       GetParam() ? shell::gtk::SandboxCheck() : shell::gtk::SandboxCheck("bare, as the test asks");
-  shell::gtk::ImageDecoder decoder_{sandbox_};
+  shell::gtk::ImageDecoder decoder_{sandbox_, decoder::Probes::accepted};
 };
 
 INSTANTIATE_TEST_SUITE_P(Bare, DecoderConfinement, testing::Values(false));
@@ -80,6 +80,21 @@ TEST_P(DecoderConfinement, RefusesAProbeItDoesNotKnow) {
   const auto answer = probed("telepathy");
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error().message, "no probe is named telepathy");
+}
+
+// The program's own decoder takes a probe request for what it is, bytes of no image:
+// a page cannot have the helper try anything.
+TEST_P(DecoderConfinement, TheProgramsDecoderTakesNoProbes) {
+  shell::gtk::SandboxCheck sandbox =
+      sandboxed() ? shell::gtk::SandboxCheck() : shell::gtk::SandboxCheck("bare, as the test asks");
+  shell::gtk::ImageDecoder programs{sandbox};
+  std::optional<shell::gtk::ImageDecoder::Decoded> answer;
+  const std::string bytes = std::string(decoder::kProbeRequest) + "telepathy\n" + png(1, 1, {kOrange});
+  programs.decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+                  [&answer](shell::gtk::ImageDecoder::Decoded decoded) { answer = std::move(decoded); });
+  while (!answer) g_main_context_iteration(nullptr, TRUE);
+  ASSERT_FALSE(*answer) << "the probe request was taken off the bytes";
+  EXPECT_NE(answer->error().message, "no probe is named telepathy");
 }
 
 }  // namespace

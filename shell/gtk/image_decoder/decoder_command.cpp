@@ -42,8 +42,10 @@ Result<std::string> find_decoder() {
   return std::string(real);
 }
 
-std::vector<std::string> decoder_command(const std::string& helper, bool sandboxed) {
-  if (!sandboxed) return {helper};
+namespace {
+
+// bubblewrap's part of the command line, before the helper.
+std::vector<std::string> sandbox_around(const std::string& helper) {
   // --cap-drop: a sandbox started by root keeps root's capabilities otherwise.
   std::vector<std::string> command{kBubblewrap,  "--unshare-all", "--die-with-parent", "--new-session",
                                    "--cap-drop", "ALL",           "--clearenv"};
@@ -52,7 +54,15 @@ std::vector<std::string> decoder_command(const std::string& helper, bool sandbox
   // Last, once every mount point is made in it: the sandbox's own root, which
   // would otherwise take files in memory outside the helper's limits.
   add(command, {"--remount-ro", "/"});
+  return command;
+}
+
+}  // namespace
+
+std::vector<std::string> decoder_command(const std::string& helper, bool sandboxed, Probes probes) {
+  std::vector<std::string> command = sandboxed ? sandbox_around(helper) : std::vector<std::string>{};
   command.push_back(helper);
+  if (probes == Probes::accepted) command.push_back(kAcceptProbes);
   return command;
 }
 

@@ -90,14 +90,14 @@ ImageDecoder::Decoded outcome(int wait_status, int output) {
 }
 
 // The command line running the helper, sandboxed where the sandbox works.
-Result<std::vector<std::string>> helper_command(SandboxCheck& sandbox) {
+Result<std::vector<std::string>> helper_command(SandboxCheck& sandbox, image_decoder::Probes probes) {
   const auto sandbox_failure = sandbox.wait();
   if (sandbox_failure) {
     g_printerr("%s: %s; images are decoded without a sandbox\n", g_get_prgname(), sandbox_failure->c_str());
   }
   auto helper = image_decoder::find_decoder();
   if (!helper) return helper.error();
-  return image_decoder::decoder_command(*helper, !sandbox_failure);
+  return image_decoder::decoder_command(*helper, !sandbox_failure, probes);
 }
 
 }  // namespace
@@ -144,7 +144,7 @@ struct ImageDecoder::Job {
   }
 };
 
-ImageDecoder::ImageDecoder(SandboxCheck& sandbox) : sandbox_(sandbox) {}
+ImageDecoder::ImageDecoder(SandboxCheck& sandbox, image_decoder::Probes probes) : sandbox_(sandbox), probes_(probes) {}
 
 // The helpers end here, with their jobs, rather than when the main loop next
 // hears of them: it may never run again.
@@ -188,7 +188,7 @@ void ImageDecoder::start_waiting() {
 }
 
 Result<std::unique_ptr<ImageDecoder::Helper>> ImageDecoder::start_helper(const FileDescriptor& file) {
-  if (!argv_) argv_ = helper_command(sandbox_);
+  if (!argv_) argv_ = helper_command(sandbox_, probes_);
   if (!*argv_) return argv_->error();
   std::vector<const char*> argv;
   for (const std::string& argument : **argv_) argv.push_back(argument.c_str());

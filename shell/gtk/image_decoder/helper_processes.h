@@ -19,6 +19,7 @@
 
 #include "shell/gtk/engine/sandbox.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/image_decoder/decoder_command.h"
 #include "shell/own_files.h"
 #include "shell/result.h"
 
@@ -38,7 +39,8 @@ class ImageDecoder {
   using Done = std::function<void(Decoded)>;
   // Helpers run in the sandbox the web content runs in where `sandbox` finds it
   // works, asked once, at the first decode; `sandbox` must outlive the decoder.
-  explicit ImageDecoder(SandboxCheck& sandbox);
+  // `probes` is for the tests of the helpers' confinement (decoder_command.h).
+  explicit ImageDecoder(SandboxCheck& sandbox, image_decoder::Probes probes = image_decoder::Probes::refused);
   // Ends the helpers still running; their callers hear nothing.
   ~ImageDecoder();
   ImageDecoder(const ImageDecoder&) = delete;
@@ -66,6 +68,7 @@ class ImageDecoder {
   void finish(Job& job, int wait_status);
 
   SandboxCheck& sandbox_;
+  image_decoder::Probes probes_;
   std::optional<Result<std::vector<std::string>>> argv_;
   std::deque<std::unique_ptr<Job>> waiting_;
   std::set<Job*> running_;  // each deletes itself when its helper ends

@@ -143,7 +143,7 @@ bool write_image(GdkPixbuf* image) {
 }  // namespace
 }  // namespace shell::gtk::image_decoder
 
-int main() {
+int main(int argc, char** argv) {
   using namespace shell::gtk::image_decoder;
   if (!limit_self()) {
     std::perror("cannot limit the image decoder");
@@ -151,7 +151,8 @@ int main() {
   }
   auto bytes = read_input();
   if (!bytes) return refuse(bytes.error().message);
-  const auto probe = take_probe(*bytes);
+  const bool accepts_probes = argc == 2 && std::strcmp(argv[1], kAcceptProbes) == 0;
+  const auto probe = accepts_probes ? take_probe(*bytes) : std::nullopt;
   auto decoding = pixbuf_decoding_for(*bytes);
   if (!decoding) return refuse(decoding.error().message);
   if (auto failure = confine()) {

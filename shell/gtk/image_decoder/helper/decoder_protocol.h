@@ -13,11 +13,12 @@
 // Anything else (a signal, another status, a short answer) means the image
 // could not be decoded within the helper's limits.
 //
-// For the tests, bytes may begin with kProbeRequest, one of the probes
-// (confinement_probe.h) and its argument, and a newline, before the image: the
-// helper then tries that probe once confined, and answers as above when it
-// fails, or refuses the image naming the probe when it succeeds. A probe undoes
-// what it made at once, and can do nothing that confinement lets through.
+// For the tests, and only when started with kAcceptProbes, bytes may begin with
+// kProbeRequest, one of the probes (confinement_probe.h) and its argument, and
+// a newline, before the image: the helper then tries that probe once confined,
+// and answers as above when it fails, or refuses the image naming the probe
+// when it succeeds. A probe undoes what it made at once. The program never
+// passes kAcceptProbes, so a page's bytes cannot ask for a probe.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,5 +39,6 @@ inline constexpr int kMaxSide = 4096;
 inline constexpr std::size_t kMaxEncodedBytes = 64 * 1024 * 1024;
 
 inline constexpr std::string_view kProbeRequest = "\x01probe ";
+inline constexpr const char* kAcceptProbes = "--accept-probes";
 
 }  // namespace shell::gtk::image_decoder
