@@ -171,6 +171,9 @@ class ScreenReaderUser(bed.BedTestCase):
                                 program.kill()
                         self.bed.set_game_online(True)
                         self.reader.stop_listening()
+                        # The bus's registry forgets the ended program before the next registers.
+                        self.reader.until(lambda: self.reader.application("Corvadel") is None, 30,
+                                          "the ended program to leave the bus")
 
     def check_game_window(self, sandboxed):
         reader = self.reader
