@@ -12,7 +12,8 @@ BUILD_PACKAGES := cmake g++ make pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev \
 RUN_PACKAGES := xvfb xauth libgl1-mesa-dri fonts-dejavu-core glib-networking ca-certificates librsvg2-common \
   bubblewrap
 TEST_PACKAGES := python3 openssl iproute2 util-linux x11-utils xdotool imagemagick xdg-utils tesseract-ocr \
-  dbus-daemon desktop-file-utils appstream xclip openbox clang-format-14
+  dbus-daemon desktop-file-utils appstream xclip openbox clang-format-14 \
+  at-spi2-core python3-pyatspi
 BENCH_PACKAGES := surf
 # Building the Debian package (dpkg-shlibdeps), checking it, what it depends on, and
 # its signed apt repository (apt-ftparchive, gpg).

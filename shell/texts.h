@@ -11,7 +11,7 @@ namespace shell {
 struct MenuTexts {
   std::string program_menu, file_menu, edit_menu, view_menu, window_menu, help_menu;
   std::string about, quit, close_window, undo, redo, cut, copy, paste, select_all, reload, zoom_in, zoom_out,
-      actual_size, mute, full_screen, minimize, zoom, maximize, clear_data;
+      actual_size, mute, full_screen, minimize, maximize, clear_data;
 };
 
 // A question whose safe answer is the default. Answers mark a mnemonic with "_".

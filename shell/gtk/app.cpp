@@ -9,6 +9,7 @@
 #include "shell/bridge/events.h"
 #include "shell/bridge/resource_table.h"
 #include "shell/bridge/task_queue.h"
+#include "shell/gtk/accessible_root.h"
 #include "shell/gtk/engine/sandbox.h"
 #include "shell/gtk/engine/web_context.h"
 #include "shell/gtk/gobject_ptr.h"
@@ -182,6 +183,7 @@ Result<std::unique_ptr<App>> AppBuilder::build(AppConfig config) {
     const char* display = g_getenv("DISPLAY");
     return Error{std::string("cannot open display") + (display ? std::string(" ") + display : " (DISPLAY is not set)")};
   }
+  gtk::name_accessible_root();
   return std::unique_ptr<App>(std::make_unique<GtkApp>(std::move(config), std::move(command_handler_),
                                                        std::move(setup_), std::move(window_factory_)));
 }

@@ -5,7 +5,7 @@ import bed
 
 # Where the menu bar shows what the tests click, counted from 0 (titles, then items).
 APP_MENU, ABOUT = 0, 0
-WINDOW_MENU, ZOOM = 4, 1
+WINDOW_MENU, MAXIMIZE = 4, 1
 MAXIMISED = {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"}
 
 
@@ -68,9 +68,9 @@ class ManagedWindow(bed.BedTestCase):
         self.assertEqual(self.bed.windows(pid=self.program.pid), [], "no longer mapped")
         self.assertTrue(self.program.running())
 
-    def test_zoom_in_the_window_menu_toggles_maximised(self):
+    def test_maximize_in_the_window_menu_toggles_maximised(self):
         mark = self.bed.web.mark()
-        self.bed.choose_from_menu(self.window, self.bar, WINDOW_MENU, ZOOM)
+        self.bed.choose_from_menu(self.window, self.bar, WINDOW_MENU, MAXIMIZE)
         self.wait_for_state(present=MAXIMISED)
         maximised = self.bed.settled_geometry(self.window)
         _, _, width, height = maximised
@@ -82,7 +82,7 @@ class ManagedWindow(bed.BedTestCase):
         self.assert_game_fills("maximised", width, height - self.bar, maximised)
 
         mark = self.bed.web.mark()
-        self.bed.choose_from_menu(self.window, self.bar, WINDOW_MENU, ZOOM)
+        self.bed.choose_from_menu(self.window, self.bar, WINDOW_MENU, MAXIMIZE)
         self.wait_for_state(absent=MAXIMISED)
         self.assert_back_to_normal(mark)
 

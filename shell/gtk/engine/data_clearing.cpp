@@ -23,6 +23,8 @@ GtkWidget* question_dialog(GtkWindow* parent, const Question& question) {
                                              question.type, GTK_BUTTONS_NONE, "%s", question.texts.text.c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", question.texts.detail.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), question.texts.title.c_str());
+  // A message dialog names itself after its type ("Warning") to a screen reader.
+  atk_object_set_name(gtk_widget_get_accessible(dialog), question.texts.title.c_str());
   gtk_dialog_add_button(GTK_DIALOG(dialog), question.texts.safe_answer.c_str(), question.safe_response);
   GtkWidget* risky =
       gtk_dialog_add_button(GTK_DIALOG(dialog), question.texts.risky_answer.c_str(), question.risky_response);

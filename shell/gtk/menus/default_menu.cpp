@@ -47,7 +47,7 @@ GMenu* make_menu_bar(const MenuTexts& texts) {
   append_submenu(bar, texts.view_menu,
                  make_submenu(texts, {"win.reload", nullptr, "win.zoom-in", "win.zoom-out", "win.actual-size", nullptr,
                                       "win.mute", nullptr, "win.fullscreen"}));
-  append_submenu(bar, texts.window_menu, make_submenu(texts, {"win.minimize", "win.zoom", nullptr, "win.close"}));
+  append_submenu(bar, texts.window_menu, make_submenu(texts, {"win.minimize", "win.maximize", nullptr, "win.close"}));
   append_submenu(bar, texts.help_menu, make_submenu(texts, {"win.clear-data"}));
   return bar;
 }
@@ -86,7 +86,7 @@ void install_default_menu(GtkApplication* application, const AppConfig& config) 
   // earlier bindings; so the bindings are settled afterwards.
   gtk_application_set_menubar(application, G_MENU_MODEL(bar.get()));
   for (const OwnItem& item : own_items()) {
-    if (item.shown == Shown::Page || !item.shortcut) continue;
+    if (!item.shortcut) continue;
     const bool bound = item.keys == Keys::Bound;
     const char* accels[] = {bound ? item.shortcut : nullptr, item.also[0], item.also[1], nullptr};
     gtk_application_set_accels_for_action(application, item.action, accels);

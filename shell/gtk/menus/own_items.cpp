@@ -8,9 +8,9 @@ namespace {
 
 constexpr char kTextsKey[] = "shell-menu-texts";  // on the application
 
-// Rows differ from place to place only where a column says so: the bar's
-// "Zoom" is a page's "Maximize", F5 and the keypad's keys are bound beside
-// the shown shortcuts, and editing shortcuts are shown but left to the page.
+// Rows differ from place to place only where a column says so: F5 and the
+// keypad's keys are bound beside the shown shortcuts, and editing shortcuts
+// are shown but left to the page.
 // About and Quit name the program in their texts, wherever they show.
 constexpr OwnItem kItems[] = {
     {&MenuTexts::about, "app.about", nullptr, Keys::Bound, {}, Shown::Both, PredefinedItem::About},
@@ -47,8 +47,7 @@ constexpr OwnItem kItems[] = {
      Shown::Both,
      PredefinedItem::Fullscreen},
     {&MenuTexts::minimize, "win.minimize", "<Control>m", Keys::Bound, {}, Shown::Both, PredefinedItem::Minimize},
-    {&MenuTexts::zoom, "win.zoom", nullptr, Keys::Bound, {}, Shown::Bar, {}},
-    {&MenuTexts::maximize, "win.zoom", nullptr, Keys::Bound, {}, Shown::Page, PredefinedItem::Maximize},
+    {&MenuTexts::maximize, "win.maximize", nullptr, Keys::Bound, {}, Shown::Both, PredefinedItem::Maximize},
     {&MenuTexts::clear_data, "win.clear-data", nullptr, Keys::Bound, {}, Shown::Bar, {}},
 };
 
@@ -73,9 +72,8 @@ const OwnItem& own_item(PredefinedItem item) {
 }
 
 const OwnItem& bar_item(const char* action) {
-  return *std::find_if(std::begin(kItems), std::end(kItems), [&](const OwnItem& own) {
-    return own.shown != Shown::Page && std::strcmp(own.action, action) == 0;
-  });
+  return *std::find_if(std::begin(kItems), std::end(kItems),
+                       [&](const OwnItem& own) { return std::strcmp(own.action, action) == 0; });
 }
 
 }  // namespace shell::gtk

@@ -16,7 +16,7 @@
 namespace shell::gtk {
 
 // Where an item appears.
-enum class Shown { Bar, Page, Both };
+enum class Shown { Bar, Both };
 
 // How an item's shortcuts reach the player.
 enum class Keys {
@@ -39,7 +39,7 @@ void keep_menu_texts(GtkApplication* application, const MenuTexts& texts);
 // The texts `application` keeps: empty ones until it keeps any.
 const MenuTexts& menu_texts(GtkApplication* application);
 
-// Every item, each action once per place it is shown.
+// Every item, each action once.
 std::span<const OwnItem> own_items();
 // The item that a page's predefined `item` stands for.
 const OwnItem& own_item(PredefinedItem item);

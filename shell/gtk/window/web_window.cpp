@@ -10,6 +10,7 @@
 #include "shell/gtk/menus/context_menu.h"
 #include "shell/gtk/menus/menu_repaint.h"
 #include "shell/gtk/menus/page_menu.h"
+#include "shell/gtk/window/accessible_view.h"
 #include "shell/gtk/window/crash_recovery.h"
 #include "shell/gtk/window/out_of_sight.h"
 #include "shell/gtk/window/page_zoom.h"
@@ -75,6 +76,7 @@ GtkWidget* make_web_view(WebKitWebContext* context, const WindowDescription& des
   }
   g_signal_connect(web_view, "load-failed", G_CALLBACK(keep_page_on_failure), nullptr);
   zoom_with_ctrl_wheel(WEBKIT_WEB_VIEW(web_view));
+  name_view_by_its_page(WEBKIT_WEB_VIEW(web_view));
   note_user_input(web_view);
   return web_view;
 }

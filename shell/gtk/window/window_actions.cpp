@@ -99,7 +99,7 @@ void add_window_actions(GtkApplicationWindow* window, GtkWidget* web_view, const
   const GActionEntry entries[] = {
       {"close", close_window, nullptr, nullptr, nullptr, {}},
       {"minimize", minimize, nullptr, nullptr, nullptr, {}},
-      {"zoom", toggle_maximized, nullptr, nullptr, nullptr, {}},
+      {"maximize", toggle_maximized, nullptr, nullptr, nullptr, {}},
       {"fullscreen", toggle_fullscreen, nullptr, nullptr, nullptr, {}},
       {"reload", reload, nullptr, nullptr, nullptr, {}},
       {"zoom-in", zoom_page_in, nullptr, nullptr, nullptr, {}},
