@@ -66,7 +66,7 @@ class PageMenus(bed.BedTestCase):
         print(f"20 items given a 4096x4096 icon: all answered in {icons['all']:.0f} ms, a call sent meanwhile "
               f"in {icons['meanwhile']:.0f} ms; anonymous memory {before} KiB before, {after} KiB after")
         self.assertEqual(icons["answers"], [{"answer": None}])
-        self.assertEqual(icons["cheap"], {"answer": "0.4.0"})
+        self.assertEqual(icons["cheap"], {"answer": self.bed.settings["version"]})
         self.assertLess(icons["meanwhile"], 1000)
         self.assertEqual(icons["closed"], {"answer": None})
         self.assertEqual(icons["item"]["answer"]["text"], "Iconic icon19")
