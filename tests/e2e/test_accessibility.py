@@ -147,7 +147,7 @@ class ScreenReaderUser(bed.BedTestCase):
         os.environ.update(cls.bus)
         cls.reader = ScreenReader()
 
-    def start(self, mark):
+    def start(self):
         program = self.bed.start(env=self.bus)
         window = program.window()
         app = self.reader.until(lambda: self.reader.application("Corvadel"), 30, "the program on the bus")
@@ -179,7 +179,7 @@ class ScreenReaderUser(bed.BedTestCase):
         reader = self.reader
         reader.listen("object:state-changed:focused")  # a screen reader running before the program
         mark = self.bed.web.mark()
-        program, window, app = self.start(mark)
+        program, window, app = self.start()
         self.bed.web.wait_report(mark, page="game", event="load")
         frame = app[0]
         self.assertEqual((app.name, frame.getRoleName(), frame.name), ("Corvadel", "frame", "Corvadel"))
@@ -226,7 +226,7 @@ class ScreenReaderUser(bed.BedTestCase):
     def check_offline_notice(self, sandboxed):
         reader = self.reader
         self.bed.set_game_online(False)
-        program, window, app = self.start(self.bed.web.mark())
+        program, window, app = self.start()
 
         def notice():
             reader.pump()
