@@ -155,7 +155,7 @@ Result<double> page_coordinate(const json& args, std::string_view operation, con
   return *value;
 }
 
-CommandResult pop_up(const Context& context, PageMenu& menu, const json& args, const Caller& caller, CallIcons&) {
+CommandResult pop_up(const Context& context, PageMenu& menu, const json& args, const Caller& caller) {
   constexpr std::string_view kName = "menu.popup";
   GtkWindow* window = find_window(context.application, caller.window_label);
   if (!window) return Error{std::string(kName) + ": the page has no window"};
@@ -180,7 +180,7 @@ CommandResult pop_up(const Context& context, PageMenu& menu, const json& args, c
   return json(nullptr);
 }
 
-CommandResult show_in_bars(const Context& context, PageMenu& menu, const json& args, const Caller& caller, CallIcons&,
+CommandResult show_in_bars(const Context& context, PageMenu& menu, const json& args, const Caller& caller,
                            std::string_view name, bool every_window) {
   std::vector<GtkWindow*> windows;
   if (every_window) {
@@ -212,16 +212,16 @@ void add_menu_operations(OperationTable& table, ResourceTable& resources, GtkApp
   });
   for (const MenuEdit& edit : menu_edits()) add_edit(table, context, edit);
   add_on_menu(table, context, "menu.popup",
-              [context](PageMenu& menu, const json& args, const Caller& caller, CallIcons& icons) {
-                return pop_up(context, menu, args, caller, icons);
+              [context](PageMenu& menu, const json& args, const Caller& caller, CallIcons&) {
+                return pop_up(context, menu, args, caller);
               });
   add_on_menu(table, context, "menu.set_as_window_menu",
-              [context](PageMenu& menu, const json& args, const Caller& caller, CallIcons& icons) {
-                return show_in_bars(context, menu, args, caller, icons, "menu.set_as_window_menu", false);
+              [context](PageMenu& menu, const json& args, const Caller& caller, CallIcons&) {
+                return show_in_bars(context, menu, args, caller, "menu.set_as_window_menu", false);
               });
   add_on_menu(table, context, "menu.set_as_app_menu",
-              [context](PageMenu& menu, const json& args, const Caller& caller, CallIcons& icons) {
-                return show_in_bars(context, menu, args, caller, icons, "menu.set_as_app_menu", true);
+              [context](PageMenu& menu, const json& args, const Caller& caller, CallIcons&) {
+                return show_in_bars(context, menu, args, caller, "menu.set_as_app_menu", true);
               });
   // Menu roles of another platform.
   for (const char* name : {"menu.set_as_help_menu", "menu.set_as_window_list_menu"}) {
