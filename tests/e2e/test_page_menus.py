@@ -44,12 +44,17 @@ class PageMenus(bed.BedTestCase):
         outside = {"error": "image.from_path: the path is not inside the program's own folders"}
         self.assertEqual(self.ready["from_path"], {"existing": outside, "missing": outside, "climbing": outside})
 
-    def test_an_image_claiming_a_huge_size_is_refused_before_it_is_made(self):
+    def pressed(self, key, event):
+        """Presses key in the page; its report of event, and the program's anonymous memory
+        (KiB) before and after."""
         before = pss_kib(self.program.pid, "Pss_Anon")
         mark = self.bed.web.mark()
-        self.bed.key(self.window, "m")
-        huge = self.bed.web.wait_report(mark, page="menus", event="huge", timeout=60)
-        after = pss_kib(self.program.pid, "Pss_Anon")
+        self.bed.key(self.window, key)
+        report = self.bed.web.wait_report(mark, page="menus", event=event, timeout=60)
+        return report, before, pss_kib(self.program.pid, "Pss_Anon")
+
+    def test_an_image_claiming_a_huge_size_is_refused_before_it_is_made(self):
+        huge, before, after = self.pressed("m", "huge")
         print(f"20 refusals of a 100000x100000 PNG: {huge['milliseconds']:.0f} ms; "
               f"anonymous memory {before} KiB before, {after} KiB after")
         self.assertEqual(huge["answers"], [{"error": "image.from_bytes: the image claims 100000x100000 pixels, "
@@ -58,11 +63,7 @@ class PageMenus(bed.BedTestCase):
 
     def test_icons_of_a_large_image_leave_the_window_answering(self):
         self.bed.wait_for_screen("game menu in the bar", lambda shot: len(self.menu_titles(shot)) == 1)
-        before = pss_kib(self.program.pid, "Pss_Anon")
-        mark = self.bed.web.mark()
-        self.bed.key(self.window, "i")
-        icons = self.bed.web.wait_report(mark, page="menus", event="icons", timeout=60)
-        after = pss_kib(self.program.pid, "Pss_Anon")
+        icons, before, after = self.pressed("i", "icons")
         print(f"20 items given a 4096x4096 icon: all answered in {icons['all']:.0f} ms, a call sent meanwhile "
               f"in {icons['meanwhile']:.0f} ms; anonymous memory {before} KiB before, {after} KiB after")
         self.assertEqual(icons["answers"], [{"answer": None}])
