@@ -234,6 +234,11 @@ class Bed:
             self.close()
             raise
 
+    def scaled(self, bound):
+        """A bound on the program's time or memory, stretched where the build under test
+        is slowed and inflated by sanitizers (BOUND_SCALE in CMakeLists.txt)."""
+        return bound * self.settings["bound_scale"]
+
     def _set_up(self):
         run("ip", "link", "set", "lo", "up")
         run("ip", "addr", "replace", ADDRCONFIG_ADDRESS, "dev", "lo")

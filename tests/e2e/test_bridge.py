@@ -129,10 +129,10 @@ class Flood(bed.BedTestCase):
         clicked = time.time()
         self.bed.click(*below_link)
         answered = self.bed.web.wait_report(mark, page="flood", event="click", timeout=10)
-        self.assertLess(answered["at"] / 1000 - clicked, 2.0)
+        self.assertLess(answered["at"] / 1000 - clicked, self.bed.scaled(2.0))
 
         sent = self.bed.web.wait_report(start, page="flood", event="sent", timeout=60)
-        time.sleep(2)  # for calls still on their way, and a quiet moment
+        time.sleep(self.bed.scaled(2))  # for calls still on their way, and a quiet moment
         elapsed = time.time() - sent["started"] / 1000
         lines = log.read_text().splitlines() if log.exists() else []
         print(f"{kind}: {sent['count']} calls in {(sent['at'] - sent['started']) / 1000:.1f} s, "

@@ -80,14 +80,17 @@ class LastWords(bed.BedTestCase):
         program, token = self.start_on(None, saved=None)
         for way in WAYS:
             with self.subTest(way=way):
-                ended = web.mark()
-                status, took, tree = end(self.bed, program, way)
-                self.assertEqual(status, 0, program.stderr_text())
-                self.assertLess(took, ENDING_BOUND)
-                for event in ("pagehide fetch", "pagehide beacon", "visibilitychange"):
-                    web.wait_report(ended, timeout=1, page="farewell", event=event, token=token)
-                wait_until_gone(self.bed, tree, TREE_GONE_WITHIN)
-                program, token = self.start_on(program.home, saved=token)
+                try:
+                    ended = web.mark()
+                    status, took, tree = end(self.bed, program, way)
+                    self.assertEqual(status, 0, program.stderr_text())
+                    self.assertLess(took, self.bed.scaled(ENDING_BOUND))
+                    for event in ("pagehide fetch", "pagehide beacon", "visibilitychange"):
+                        web.wait_report(ended, timeout=1, page="farewell", event=event, token=token)
+                    wait_until_gone(self.bed, tree, TREE_GONE_WITHIN)
+                finally:
+                    # The next way has a program to end even where this one failed a check.
+                    program, token = self.start_on(program.home, saved=token)
 
 
 class StubbornPage(bed.BedTestCase):
@@ -113,7 +116,7 @@ class StubbornPage(bed.BedTestCase):
                 ended = self.bed.web.mark()
                 status, took, tree = end(self.bed, program, way)
                 self.assertEqual(status, 0, program.stderr_text())
-                self.assertLess(took, ENDING_BOUND)
+                self.assertLess(took, self.bed.scaled(ENDING_BOUND))
                 self.bed.web.wait_report(ended, timeout=1, page="stubborn", event="pagehide")
                 # Its web process spins in the page's loop until the engine's watchdog
                 # ends it; meanwhile it takes no time from the next run's ending.

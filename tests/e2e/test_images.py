@@ -113,7 +113,7 @@ class Images(bed.BedTestCase):
             with self.subTest(name):
                 print(f"{name}: a call sent meanwhile answered in {cases[name]['meanwhile']:.0f} ms")
                 self.assertEqual(cases[name]["answer"], answer)
-                self.assertLess(cases[name]["meanwhile"], 1000)
+                self.assertLess(cases[name]["meanwhile"], self.bed.scaled(1000))
 
     def test_hostile_images_are_refused_quickly_while_the_window_answers(self):
         before = pss_kib(self.program.pid, "Pss_Anon")
@@ -131,8 +131,8 @@ class Images(bed.BedTestCase):
                 self.assertIn(case["answer"].get("error"), REFUSALS[case["name"]])
                 self.assertLess(case["milliseconds"], 3000)
                 self.assertIn("answer", case["meanwhile_answer"])
-                self.assertLess(case["meanwhile"], 1000)
-        self.assertLess(after - before, 16 * 1024, "memory stays flat")
+                self.assertLess(case["meanwhile"], self.bed.scaled(1000))
+        self.assertLess(after - before, self.bed.scaled(16 * 1024), "memory stays flat")
         self.assertLessEqual(len(decoders_left()), 1, "a helper stopped for its time is gone; one waits for the next image")
 
     def test_a_page_s_images_are_bounded_in_bytes_with_its_menu_icons(self):

@@ -74,7 +74,7 @@ class MenuLimits(bed.BedTestCase):
                 self.assertEqual(seen, answer)
         anonymous = pss_kib(self.program.pid, "Pss_Anon")
         print(f"the program's anonymous memory after the limits: {anonymous} KiB")
-        self.assertLess(anonymous, 256 * 1024)
+        self.assertLess(anonymous, self.bed.scaled(256 * 1024))
 
     def test_a_popup_after_a_key_press_at_a_point_of_the_page(self):
         for zoom_keys, name in (([], "actual size"), (["ctrl+plus", "ctrl+plus"], "zoomed in")):

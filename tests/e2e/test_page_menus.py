@@ -59,7 +59,7 @@ class PageMenus(bed.BedTestCase):
               f"anonymous memory {before} KiB before, {after} KiB after")
         self.assertEqual(huge["answers"], [{"error": "image.from_bytes: the image claims 100000x100000 pixels, "
                                                      "more than 4096x4096"}])
-        self.assertLess(after - before, 16 * 1024, "memory stays flat")
+        self.assertLess(after - before, self.bed.scaled(16 * 1024), "memory stays flat")
 
     def test_icons_of_a_large_image_leave_the_window_answering(self):
         self.bed.wait_for_screen("game menu in the bar", lambda shot: len(self.menu_titles(shot)) == 1)
@@ -68,12 +68,12 @@ class PageMenus(bed.BedTestCase):
               f"in {icons['meanwhile']:.0f} ms; anonymous memory {before} KiB before, {after} KiB after")
         self.assertEqual(icons["answers"], [{"answer": None}])
         self.assertEqual(icons["cheap"], {"answer": self.bed.settings["version"]})
-        self.assertLess(icons["meanwhile"], 1000)
+        self.assertLess(icons["meanwhile"], self.bed.scaled(1000))
         self.assertEqual(icons["closed"], {"answer": None})
         self.assertEqual(icons["item"]["answer"]["text"], "Iconic icon19")
         self.assertIn("icon", icons["item"]["answer"])
         # The menu keeps 20 small icons, not the 64 MiB of pixels, nor a copy of them for each item.
-        self.assertLess(after - before, 16 * 1024)
+        self.assertLess(after - before, self.bed.scaled(16 * 1024))
 
         # The icon shows, in the menu's colour, beside each of the 20 items.
         box, lines = self.bed.open_menu(self.window, self.bar, 0, 23)
