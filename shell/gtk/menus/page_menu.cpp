@@ -233,10 +233,27 @@ void PageMenu::entry_changed(const MenuItem& item) {
       if (!bars_.empty()) bind_accelerator(shown);
     }
   }
-  if (!shown.section) return;  // its list's entries are made when GTK first shows it
-  // A submenu that GTK showed would be made again in full under a new entry:
-  // it is made again when GTK next shows it instead.
-  if (item.kind == MenuItem::Kind::Submenu) unfill(item.items);
+  if (!shown.section) return;                    // its list's entries are made when GTK first shows it
+  if (entries_waiting_.contains(&item)) return;  // it shows the text it has then
+  if (item.kind == MenuItem::Kind::Submenu && lists_.at(&item.items).filled) {
+    // GTK would drop the widgets of all the submenu's entries with its old
+    // entry at once: they go a few at a time first, and the submenu's entries
+    // are made again when GTK next shows it.
+    GObjectPtr<GMenu> shown_entries(G_MENU(g_object_ref(lists_.at(&item.items).menu.get())));
+    unfill(item.items);
+    entries_waiting_.insert(&item);
+    drain_.drain(shown_entries.get(), [this, waiting = &item] {
+      entries_waiting_.erase(waiting);
+      // Still an item of the menu only if no edit of its list has shown it afresh.
+      auto still = shown_items_.find(waiting);
+      if (still != shown_items_.end() && still->second.section) replace_entry(*still->first, still->second);
+    });
+    return;
+  }
+  replace_entry(item, shown);
+}
+
+void PageMenu::replace_entry(const MenuItem& item, const ShownItem& shown) {
   GObjectPtr<GMenuItem> entry(entry_of(item, shown));
   g_menu_remove(shown.section, shown.position);
   g_menu_insert_item(shown.section, shown.position, entry.get());

@@ -9,12 +9,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "shell/bridge/resource_table.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/menus/menu_drain.h"
 #include "shell/gtk/menus/menu_icons.h"
 #include "shell/operations/menu_model.h"
 
@@ -99,6 +101,8 @@ class PageMenu final : public Resource {
   void unfill(const List& list);
   // The entry of `item` as it is now.
   GMenuItem* entry_of(const MenuItem& item, const ShownItem& shown);
+  // Puts `item`'s entry as it is now in place of the one shown.
+  void replace_entry(const MenuItem& item, const ShownItem& shown);
   // Binds `shown`'s accelerator, unless another action has it already.
   void bind_accelerator(const ShownItem& shown);
   // Whether `list` is `ancestor` or lies inside it.
@@ -123,6 +127,10 @@ class PageMenu final : public Resource {
   std::vector<GObjectPtr<GtkWindow>> bars_;                     // windows whose bar shows it
   GtkWidget* popup_ = nullptr;                                  // while one is up
   std::uint64_t next_action_ = 0;
+  // Submenus whose entry waits for their old entries to be taken out, a
+  // few at a time, before it shows its new text; gone before the rest.
+  std::set<const MenuItem*> entries_waiting_;
+  MenuDrain drain_;
 };
 
 }  // namespace shell::gtk
