@@ -17,6 +17,7 @@
 #include "shell/gtk/image_decoder/helper_processes.h"
 #include "shell/gtk/menus/default_menu.h"
 #include "shell/gtk/operations/carried_operations.h"
+#include "shell/gtk/window/screen_reader.h"
 #include "shell/gtk/window/web_window.h"
 #include "shell/operations/default_operations.h"
 
@@ -43,6 +44,7 @@ class GtkApp final : public App, public AppHandle {
     gtk::add_carried_operations(operations_, {config_, events_, resources_, image_decoder_, application_.get()});
     g_signal_connect(application_.get(), "startup", G_CALLBACK(on_startup), this);
     g_signal_connect(application_.get(), "activate", G_CALLBACK(on_activate), this);
+    gtk::when_screen_reader_starts([this] { tell_pages_a_screen_reader_cannot_hear_them(); });
   }
 
   std::optional<RunFailure> run() override {
@@ -92,6 +94,14 @@ class GtkApp final : public App, public AppHandle {
       resources_.keep_document_only(label, *document);
     else
       resources_.forget_web_view(label);
+  }
+
+  // A sandboxed web process hears only of the screen readers that ran when it
+  // started: the engine's sandbox passes it no later news of them. Its pages
+  // are told, since only a new web process would be heard.
+  void tell_pages_a_screen_reader_cannot_hear_them() {
+    if (!web_context_ || !webkit_web_context_get_sandbox_enabled(web_context_.get())) return;
+    for (const auto& label : labels_) events_.emit("shell:screen_reader_unheard", "null", label);
   }
 
   // A closed window frees its label, and its page goes.

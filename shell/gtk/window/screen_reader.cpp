@@ -2,6 +2,8 @@
 
 #include <gio/gio.h>
 
+#include <vector>
+
 namespace shell::gtk {
 namespace {
 
@@ -9,9 +11,25 @@ namespace {
 // properties follow the bus's change notices.
 GDBusProxy* a11y_status = nullptr;
 bool a11y_status_requested = false;
+bool reader_was_running = false;
+std::vector<std::function<void()>>& start_callbacks() {
+  static std::vector<std::function<void()>> callbacks;
+  return callbacks;
+}
+
+void note_status_change(GDBusProxy*, GVariant*, const char* const*, gpointer) {
+  const bool running = screen_reader_running();
+  const bool started = running && !reader_was_running;
+  reader_was_running = running;
+  if (!started) return;
+  for (const auto& started_callback : start_callbacks()) started_callback();
+}
 
 void keep_status(GObject*, GAsyncResult* result, gpointer) {
   a11y_status = g_dbus_proxy_new_for_bus_finish(result, nullptr);
+  if (!a11y_status) return;
+  reader_was_running = screen_reader_running();
+  g_signal_connect(a11y_status, "g-properties-changed", G_CALLBACK(note_status_change), nullptr);
 }
 
 }  // namespace
@@ -33,6 +51,11 @@ bool screen_reader_running() {
   const bool running = g_variant_is_of_type(enabled, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(enabled);
   g_variant_unref(enabled);
   return running;
+}
+
+void when_screen_reader_starts(std::function<void()> started) {
+  start_callbacks().push_back(std::move(started));
+  watch_screen_reader();
 }
 
 }  // namespace shell::gtk
