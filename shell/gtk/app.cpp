@@ -44,7 +44,6 @@ class GtkApp final : public App, public AppHandle {
     gtk::add_carried_operations(operations_, {config_, events_, resources_, image_decoder_, application_.get()});
     g_signal_connect(application_.get(), "startup", G_CALLBACK(on_startup), this);
     g_signal_connect(application_.get(), "activate", G_CALLBACK(on_activate), this);
-    gtk::when_screen_reader_starts([this] { tell_pages_a_screen_reader_cannot_hear_them(); });
   }
 
   std::optional<RunFailure> run() override {
@@ -162,6 +161,8 @@ class GtkApp final : public App, public AppHandle {
   gtk::GracefulEnding ending_{application_.get()};
   gtk::GObjectPtr<WebKitWebContext> web_context_;
   std::set<std::string> labels_;
+  // Goes first of all: what it tells reaches the labels, the web context and the events.
+  gtk::ScreenReaderStarts screen_reader_starts_{[this] { tell_pages_a_screen_reader_cannot_hear_them(); }};
   bool set_up_ = false;
   Status setup_error_;
 };

@@ -11,10 +11,11 @@ namespace {
 // properties follow the bus's change notices.
 GDBusProxy* a11y_status = nullptr;
 bool a11y_status_requested = false;
+// What the report said last: a start is its turning to true.
 bool reader_was_running = false;
-std::vector<std::function<void()>>& start_callbacks() {
-  static std::vector<std::function<void()>> callbacks;
-  return callbacks;
+std::vector<const ScreenReaderStarts*>& start_watchers() {
+  static std::vector<const ScreenReaderStarts*> watchers;
+  return watchers;
 }
 
 void note_status_change(GDBusProxy*, GVariant*, const char* const*, gpointer) {
@@ -22,7 +23,7 @@ void note_status_change(GDBusProxy*, GVariant*, const char* const*, gpointer) {
   const bool started = running && !reader_was_running;
   reader_was_running = running;
   if (!started) return;
-  for (const auto& started_callback : start_callbacks()) started_callback();
+  for (const auto* watcher : start_watchers()) watcher->started();
 }
 
 void keep_status(GObject*, GAsyncResult* result, gpointer) {
@@ -53,9 +54,11 @@ bool screen_reader_running() {
   return running;
 }
 
-void when_screen_reader_starts(std::function<void()> started) {
-  start_callbacks().push_back(std::move(started));
+ScreenReaderStarts::ScreenReaderStarts(std::function<void()> started) : started_(std::move(started)) {
+  start_watchers().push_back(this);
   watch_screen_reader();
 }
+
+ScreenReaderStarts::~ScreenReaderStarts() { std::erase(start_watchers(), this); }
 
 }  // namespace shell::gtk
