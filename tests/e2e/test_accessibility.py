@@ -211,10 +211,12 @@ class ScreenReaderUser(bed.BedTestCase):
         self.assertEqual(shown, MENUS)
 
         # The page's document and what it shows are SHOWING and VISIBLE. The engine's own
-        # objects between the window and the document are neither: the view's (an ATK
-        # socket, not a GTK widget's object) has only what ATK gives any object, the web
-        # process's root reports a fixed set, and its scroll view stands for no element.
-        # Once the engine sets them this fails: then they join the shown ones.
+        # objects between the window and the document are neither (WebKitGTK 2.50): the
+        # view's is an ATK socket, not a GTK widget's object, so it has only the states ATK
+        # gives any object; the web process's root answers every state query with
+        # MANAGES_DESCENDANTS alone; and the object of the page's scroll view does not say
+        # whether it is visible, which the engine then takes as not. Once the engine sets
+        # them this fails: then they join the shown ones.
         view = reader.until(lambda: reader.find(frame, "filler", GAME_TITLE), 10, "the view named by the page")
         root = view[0]
         scroll = root[0]
