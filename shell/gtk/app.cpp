@@ -161,7 +161,7 @@ class GtkApp final : public App, public AppHandle {
   gtk::GracefulEnding ending_{application_.get()};
   gtk::GObjectPtr<WebKitWebContext> web_context_;
   std::set<std::string> labels_;
-  // Goes first of all: what it tells reaches the labels, the web context and the events.
+  // Goes before what it tells reaches: the labels, the web context and the events.
   gtk::ScreenReaderStarts screen_reader_starts_{[this] { tell_pages_a_screen_reader_cannot_hear_them(); }};
   bool set_up_ = false;
   Status setup_error_;
