@@ -17,6 +17,7 @@
 #include "shell/gtk/image_decoder/helper_processes.h"
 #include "shell/gtk/menus/default_menu.h"
 #include "shell/gtk/operations/carried_operations.h"
+#include "shell/gtk/window/screen_reader.h"
 #include "shell/gtk/window/web_window.h"
 #include "shell/operations/default_operations.h"
 
@@ -94,6 +95,14 @@ class GtkApp final : public App, public AppHandle {
       resources_.forget_web_view(label);
   }
 
+  // A sandboxed web process hears only of the screen readers that ran when it
+  // started: the engine's sandbox passes it no later news of them. Its pages
+  // are told, since only a new web process would be heard.
+  void tell_pages_a_screen_reader_cannot_hear_them() {
+    if (!web_context_ || !webkit_web_context_get_sandbox_enabled(web_context_.get())) return;
+    for (const auto& label : labels_) events_.emit("shell:screen_reader_unheard", "null", label);
+  }
+
   // A closed window frees its label, and its page goes.
   void forget_when_destroyed(GtkWindow* window, const std::string& label) {
     struct Release {
@@ -152,6 +161,8 @@ class GtkApp final : public App, public AppHandle {
   gtk::GracefulEnding ending_{application_.get()};
   gtk::GObjectPtr<WebKitWebContext> web_context_;
   std::set<std::string> labels_;
+  // Goes before what it tells reaches: the labels, the web context and the events.
+  gtk::ScreenReaderStarts screen_reader_starts_{[this] { tell_pages_a_screen_reader_cannot_hear_them(); }};
   bool set_up_ = false;
   Status setup_error_;
 };

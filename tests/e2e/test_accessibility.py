@@ -29,6 +29,7 @@ MENUS = [
     ("Help", "<Alt>h", [("Clear Game Data\u2026", ITEM, "l", "")]),
 ]
 GAME_TITLE = "Corvadel test game"  # pages/game.html
+UNHEARD_TITLE = "Corvadel screen reader test"  # pages/screen_reader.html
 NOTICE = ("No Internet Connection", "Corvadel requires an internet connection to play.", "Retry")
 DIALOG = ("Clear Game Data", "Clear all game data?", ["Cancel", "Clear Data"])
 # What GTK itself prints when a menu item is activated through the bus while its menu
@@ -46,9 +47,18 @@ class ScreenReader:
 
     def __init__(self):
         import pyatspi  # reads the session bus's address when imported
-        from gi.repository import GLib
+        from gi.repository import Gio, GLib
         self.atspi, self.context = pyatspi, GLib.MainContext.default()
+        self.gio, self.glib = Gio, GLib
         self.heard, self.kinds = [], []
+
+    def set_running(self, running):
+        """Says on the accessibility bus whether a screen reader runs, as one does
+        when it starts and ends."""
+        bus = self.gio.bus_get_sync(self.gio.BusType.SESSION)
+        value = self.glib.Variant("(ssv)", ("org.a11y.Status", "ScreenReaderEnabled", self.glib.Variant("b", running)))
+        bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set", value, None,
+                      self.gio.DBusCallFlags.NONE, 10000)
 
     def listen(self, *kinds):
         for kind in kinds:
@@ -62,7 +72,8 @@ class ScreenReader:
 
     def hear(self, event):
         try:
-            self.heard.append((event.type, event.source.getRoleName(), event.source.name, event.source))
+            self.heard.append((event.type, event.source.getRoleName(), event.source.name, event.source,
+                               event.detail1))
         except Exception:  # the object went before it could be read
             pass
 
@@ -128,13 +139,20 @@ class ScreenReader:
         text = accessible.queryText()
         return text.getText(0, text.characterCount)
 
+    def gained_focus(self, start):
+        """The objects that took focus since start, in order."""
+        return [h[3] for h in self.heard_since(start, "object:state-changed:focused") if h[4]]
+
+    def parents(self, accessible):
+        """accessible's ancestors, nearest first."""
+        parent = accessible.parent
+        while parent is not None:
+            yield parent
+            parent = parent.parent
+
     def ancestors(self, accessible):
         """The roles of accessible's ancestors, nearest first."""
-        roles, parent = [], accessible.parent
-        while parent is not None:
-            roles.append(parent.getRoleName())
-            parent = parent.parent
-        return roles
+        return [parent.getRoleName() for parent in self.parents(accessible)]
 
 
 class ScreenReaderUser(bed.BedTestCase):
@@ -170,6 +188,7 @@ class ScreenReaderUser(bed.BedTestCase):
                             if program.running():
                                 program.kill()
                         self.bed.set_game_online(True)
+                        self.bed.web.serve_page(self.bed.game_url, "game.html")
                         self.reader.stop_listening()
                         # The bus's registry forgets the ended program before the next registers.
                         self.reader.until(lambda: self.reader.application("Corvadel") is None, 30,
@@ -177,7 +196,8 @@ class ScreenReaderUser(bed.BedTestCase):
 
     def check_game_window(self, sandboxed):
         reader = self.reader
-        reader.listen("object:state-changed:focused")  # a screen reader running before the program
+        reader.set_running(True)  # a screen reader running before the program
+        reader.listen("object:state-changed:focused")
         mark = self.bed.web.mark()
         program, window, app = self.start()
         self.bed.web.wait_report(mark, page="game", event="load")
@@ -190,18 +210,36 @@ class ScreenReaderUser(bed.BedTestCase):
                    for item in menu if item.getRoleName() != "separator"]) for menu in bar]
         self.assertEqual(shown, MENUS)
 
+        # The page's document and what it shows are SHOWING and VISIBLE. The engine's own
+        # objects between the window and the document are neither (WebKitGTK 2.50): the
+        # view's is an ATK socket, not a GTK widget's object, so it has only the states ATK
+        # gives any object; the web process's root answers every state query with
+        # MANAGES_DESCENDANTS alone; and the object of the page's scroll view does not say
+        # whether it is visible, which the engine then takes as not. Once the engine sets
+        # them this fails: then they join the shown ones.
+        view = reader.until(lambda: reader.find(frame, "filler", GAME_TITLE), 10, "the view named by the page")
+        root = view[0]
+        scroll = root[0]
+        document = reader.find(scroll, "document web", GAME_TITLE)
+        for accessible in (document, reader.find(document, "paragraph")):
+            self.assertLessEqual({"showing", "visible"}, reader.states(accessible), accessible.getRoleName())
+        self.assertEqual([(a.getRoleName(), reader.states(a) & {"showing", "visible"}) for a in (view, root, scroll)],
+                         [("filler", set()), ("filler", set()), ("scroll pane", set())])
+
         def focused_on_page(start, what):
-            """The last focus event since start is the web view's, named by the page."""
-            def named():
-                events = reader.heard_since(start, "object:state-changed:focused")
-                return events and events[-1][1] == "filler" and events[-1][3].name == GAME_TITLE
-            return reader.until(named, 10, f"focus on the page {what}")
+            """The last object to take focus since start is in the page's document, and
+            focused, as is the document, named by the page."""
+            def in_page():
+                focused = reader.gained_focus(start)[-1]
+                document = next(a for a in [focused, *reader.parents(focused)] if a.getRoleName() == "document web")
+                return (document.name == GAME_TITLE and "focused" in reader.states(focused)
+                        and "focused" in reader.states(document))
+            return reader.until(in_page, 10, f"focus in the page {what}")
 
         focused_on_page(0, "at start")
         start = len(reader.heard)
         self.bed.key(window, "F10")
-        reader.until(lambda: reader.heard_since(start, "object:state-changed:focused")[-1][2] == "Corvadel",
-                     10, "focus on the first menu")
+        reader.until(lambda: reader.gained_focus(start)[-1].name == "Corvadel", 10, "focus on the first menu")
         self.bed.key(window, "Escape")
         focused_on_page(start, "after F10 then Escape")
 
@@ -225,6 +263,7 @@ class ScreenReaderUser(bed.BedTestCase):
 
     def check_offline_notice(self, sandboxed):
         reader = self.reader
+        reader.set_running(False)
         self.bed.set_game_online(False)
         program, window, app = self.start()
 
@@ -242,14 +281,18 @@ class ScreenReaderUser(bed.BedTestCase):
         self.assertIn("notification", reader.ancestors(retry)[:2], "the notice is an alert")
         self.assertIn("focused", reader.states(retry))
 
-        # A screen reader started now, after the program, hears the game load on Retry.
+        # A screen reader started now, after the program, hears the game load on Retry;
+        # the game, a page that listens for the news that it is not heard, hears that
+        # where the engine does not tell the screen reader of the page.
         reader.listen("document:load-complete", "object:state-changed:focused")
+        self.bed.web.serve_page(self.bed.game_url, "screen_reader.html")
         self.bed.set_game_online(True)
         mark = self.bed.web.mark()
         reader.press(retry, "press")
-        self.bed.web.wait_report(mark, page="game", event="load")
+        self.bed.web.wait_report(mark, page="screen_reader", event="listening")
+        reader.set_running(True)
         def game_loaded_heard():
-            return any(h[2] == GAME_TITLE for h in reader.heard_since(0, "document:load-complete"))
+            return any(h[2] == UNHEARD_TITLE for h in reader.heard_since(0, "document:load-complete"))
         if sandboxed:
             # The engine's sandbox passes the registry's news of listeners added later
             # under a rule that matches no sender, so a sandboxed web process tells only
@@ -257,8 +300,13 @@ class ScreenReaderUser(bed.BedTestCase):
             # passes them, this fails: then the row is the same as without the sandbox.
             reader.pump(5)
             self.assertFalse(game_loaded_heard(), "a late screen reader hears the sandboxed page now")
+            heard = self.bed.web.wait_report(mark, page="screen_reader", event="heard")
+            self.assertEqual(heard["payload"], None)
         else:
             reader.until(game_loaded_heard, 20, "document:load-complete of the game")
+            reader.pump(2)  # time for the event to arrive, were one sent
+            self.assertEqual(self.bed.web.reports_where(mark, page="screen_reader", event="heard"), [],
+                             "told it is not heard while it is")
         self.bed.key(window, "ctrl+q")
         self.assertEqual(program.wait(20), 0)
         self.assert_nothing_critical(program, sandboxed)

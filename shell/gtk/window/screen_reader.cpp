@@ -2,6 +2,8 @@
 
 #include <gio/gio.h>
 
+#include <vector>
+
 namespace shell::gtk {
 namespace {
 
@@ -9,9 +11,26 @@ namespace {
 // properties follow the bus's change notices.
 GDBusProxy* a11y_status = nullptr;
 bool a11y_status_requested = false;
+// What the report said last: a start is its turning to true.
+bool reader_was_running = false;
+std::vector<const ScreenReaderStarts*>& start_watchers() {
+  static std::vector<const ScreenReaderStarts*> watchers;
+  return watchers;
+}
+
+void note_status_change(GDBusProxy*, GVariant*, const char* const*, gpointer) {
+  const bool running = screen_reader_running();
+  const bool started = running && !reader_was_running;
+  reader_was_running = running;
+  if (!started) return;
+  for (const auto* watcher : start_watchers()) watcher->started();
+}
 
 void keep_status(GObject*, GAsyncResult* result, gpointer) {
   a11y_status = g_dbus_proxy_new_for_bus_finish(result, nullptr);
+  if (!a11y_status) return;
+  reader_was_running = screen_reader_running();
+  g_signal_connect(a11y_status, "g-properties-changed", G_CALLBACK(note_status_change), nullptr);
 }
 
 }  // namespace
@@ -34,5 +53,12 @@ bool screen_reader_running() {
   g_variant_unref(enabled);
   return running;
 }
+
+ScreenReaderStarts::ScreenReaderStarts(std::function<void()> started) : started_(std::move(started)) {
+  start_watchers().push_back(this);
+  watch_screen_reader();
+}
+
+ScreenReaderStarts::~ScreenReaderStarts() { std::erase(start_watchers(), this); }
 
 }  // namespace shell::gtk

@@ -77,6 +77,7 @@ GtkWidget* make_web_view(WebKitWebContext* context, const WindowDescription& des
   g_signal_connect(web_view, "load-failed", G_CALLBACK(keep_page_on_failure), nullptr);
   zoom_with_ctrl_wheel(WEBKIT_WEB_VIEW(web_view));
   name_view_by_its_page(WEBKIT_WEB_VIEW(web_view));
+  keep_focus_in_the_page(WEBKIT_WEB_VIEW(web_view));
   note_user_input(web_view);
   return web_view;
 }
