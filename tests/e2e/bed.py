@@ -312,10 +312,10 @@ class Bed:
         self.own_children.add(service.pid)
         return service
 
-    def _start_service(self, command):
+    def _start_service(self, command, **kwargs):
         """Starts a server that writes where to reach it to the fd given as {fd}; returns that."""
         read_end, write_end = os.pipe()
-        self._spawn([p.format(fd=write_end) for p in command], pass_fds=[write_end])
+        self._spawn([p.format(fd=write_end) for p in command], pass_fds=[write_end], **kwargs)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
             answer = pipe.readline().strip()
@@ -335,8 +335,14 @@ class Bed:
         self.display = f":{number}"
 
     def session_bus(self):
-        """A private D-Bus session bus (these machines have none); returns its address."""
-        return self._start_service(["dbus-daemon", "--session", "--nofork", "--print-address={fd}"])
+        """A private D-Bus session bus (these machines have none); returns its address. The
+        services it starts keep their settings in a home of their own, not this user's."""
+        home = self.new_home()
+        lay_out_home(home)
+        return self._start_service(["dbus-daemon", "--session", "--nofork", "--print-address={fd}"],
+                                   env={**os.environ, "HOME": str(home), "XDG_CONFIG_HOME": str(home / "config"),
+                                        "XDG_CACHE_HOME": str(home / "cache"),
+                                        "XDG_RUNTIME_DIR": str(home / "runtime")})
 
     def window_manager(self):
         """Starts a small window manager on the display, for what only one does: full
