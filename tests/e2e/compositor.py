@@ -106,14 +106,10 @@ class Compositor:
         self.command(f"[con_id={window}] scratchpad show")
         self.command(f"[con_id={window}] floating disable")
 
-    def full_screen(self, window, on):
-        """As the player does with the compositor's own key for it."""
-        self.command(f"[con_id={window}] fullscreen {'enable' if on else 'disable'}")
-
     def type_keys(self, *args):
         """Types on a virtual keyboard into the focused window (wtype's arguments, e.g.
         "-k", "space"). The page gets the keys; GTK 3 matches none of them to the window's
-        shortcuts or mnemonics, since the keyboard's map is wtype's own."""
+        shortcuts or mnemonics, since it matches those by the keys of the map it had first."""
         # The window takes the new keyboard's map before the first key.
         subprocess.run(["wtype", "-s", "300", *args], env={"PATH": os.environ["PATH"], "XDG_RUNTIME_DIR": str(self.folder),
                                               "WAYLAND_DISPLAY": str(self.display)},

@@ -3,6 +3,7 @@ and shows it again, with no frame painted without it, once the player can see it
 window the player can see or hear keeps its page visible. Under an X11 window manager
 and on a headless Wayland compositor."""
 
+import os
 import re
 import subprocess
 import time
@@ -12,6 +13,8 @@ import bed
 from compositor import SHOWN_WORKSPACE
 
 PAGES = Path(__file__).resolve().parent / "pages"
+# The program's application id (src/settings.cpp), under which it offers its window's actions.
+IDENTIFIER = "com.corvadel.desktop"
 # The program traces each painted frame and each change of sight (out_of_sight.cpp).
 TRACE = {"G_MESSAGES_DEBUG": "shell-frames"}
 TRACE_LINE = re.compile(r"^shell-frames: Corvadel: (.*)$")
@@ -229,12 +232,21 @@ class OutOfSightOnWayland(SightTests, bed.BedTestCase):
     def setUpClass(cls):
         super().setUpClass()
         cls.compositor = cls.bed.wayland_compositor()
+        cls.bus = {"DBUS_SESSION_BUS_ADDRESS": cls.bed.session_bus()}
+        cls.set_screen_reader_running(False)
+
+    @classmethod
+    def set_screen_reader_running(cls, running):
+        """Says on the accessibility bus whether a screen reader runs, as one does."""
+        subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                        "--method", "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", "ScreenReaderEnabled",
+                        f"<{str(running).lower()}>"], env={**os.environ, **cls.bus}, check=True, capture_output=True)
 
     def setUp(self):
         self.compositor.show_workspace(SHOWN_WORKSPACE)
 
     def display_environment(self, home):
-        return self.compositor.program_environment(home / "runtime")
+        return {**self.compositor.program_environment(home / "runtime"), **self.bus}
 
     def find_window(self):
         return self.compositor.window(self.program.pid, bed.wait_until)
@@ -242,14 +254,30 @@ class OutOfSightOnWayland(SightTests, bed.BedTestCase):
     def press(self, key):
         self.compositor.type_keys("-k", key)
 
+    def choose(self, action):
+        """Chooses a menu item by its window action, as a desktop's own menus do over the
+        session bus: the keys typed here reach the page, never the window's shortcuts."""
+        subprocess.run(["gdbus", "call", "--session", "--dest", IDENTIFIER, "--object-path",
+                        f"/{IDENTIFIER.replace('.', '/')}/window/1", "--method", "org.gtk.Actions.Activate",
+                        action, "[]", "{}"], env={**os.environ, **self.bus}, check=True, capture_output=True)
+
+    def in_sight_situations(self):
+        return {**super().in_sight_situations(),
+                "under a modal dialog": (lambda: self.choose("clear-data"), self.dialog_is_open, self.close_dialog)}
+
+    def dialog_is_open(self):
+        return len(self.compositor.windows(self.program.pid)) == 2
+
+    def close_dialog(self):
+        for node in self.compositor.windows(self.program.pid):
+            if node["id"] != self.window:
+                self.compositor.command(f"[con_id={node['id']}] kill")
+
     def full_screen(self, on):
-        self.compositor.full_screen(self.window, on)
+        self.choose("fullscreen")  # which turns it on and off
 
     def silence(self):
-        """Pauses the page's sound (the window's shortcuts, Mute among them, cannot be typed here)."""
-        mark = self.bed.web.mark()
-        self.press("space")
-        self.bed.web.wait_report(mark, page="sight", event="paused")
+        self.choose("mute")
 
     def is_full_screen(self):
         return any(node["fullscreen_mode"] for node in self.compositor.windows(self.program.pid))
@@ -259,6 +287,15 @@ class OutOfSightOnWayland(SightTests, bed.BedTestCase):
 
     def show(self):
         self.compositor.show_workspace(SHOWN_WORKSPACE)
+
+    def test_a_page_stays_visible_out_of_sight_while_a_screen_reader_runs(self):
+        # A player who listens may have the screen off or locked, which stops the frames.
+        self.addCleanup(self.set_screen_reader_running, False)
+        self.set_screen_reader_running(True)
+        self.start()
+        self.hide()
+        bed.wait_until(lambda: "Corvadel: out of sight" in self.program.stderr_text(), 10, "the frames to stop")
+        self.assert_page_left_alone("out of sight with a screen reader", HELD_OUT_OF_SIGHT, event="visibilitychange")
 
     def test_each_out_of_sight_state_hides_the_page_until_it_is_seen_again(self):
         self.start()
