@@ -25,8 +25,9 @@ SHOWING = {"mapped": "unmapped", "restored": "minimized", "not obscured": "obscu
 # How long each situation in which the player sees the window is held: long enough for a
 # still page to be asked for frames ever less often, up to the longest wait between asks.
 HELD_IN_SIGHT = 20
-# Out of sight this long, a page is hidden (a little over a second), unless it is audible.
-HELD_OUT_OF_SIGHT = 4
+# Out of sight this long, a page is hidden unless it is audible: within 3.3 s on Wayland,
+# where a window whose page has drawn nothing for a while asks for a frame every 2.4 s.
+HELD_OUT_OF_SIGHT = 5
 
 
 def frames_painted_without_the_page_in_sight(text):
