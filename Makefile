@@ -15,6 +15,9 @@ TEST_PACKAGES := python3 openssl iproute2 util-linux x11-utils xdotool imagemagi
   dbus-daemon desktop-file-utils appstream xclip openbox clang-format-14 \
   at-spi2-core python3-pyatspi
 BENCH_PACKAGES := surf
+# A headless Wayland compositor with a keyboard to type on, a sound server that plays to nothing,
+# and gdbus to choose a window's menu items over the session bus.
+TEST_PACKAGES += sway wtype pulseaudio pulseaudio-utils gstreamer1.0-pulseaudio libglib2.0-bin
 # Building the Debian package (dpkg-shlibdeps), checking it, what it depends on, and
 # its signed apt repository (apt-ftparchive, gpg).
 PACKAGE_PACKAGES := dpkg-dev lintian xdg-utils apt-utils gnupg

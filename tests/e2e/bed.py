@@ -29,6 +29,7 @@ import unittest
 from pathlib import Path
 from urllib.parse import urlsplit
 
+from compositor import Compositor
 from processes import (DIE_WITH_BED, alive, become_subreaper, descendants_of, executable_name,
                        reap_orphans, run, sanitizer_settings)
 from screen import grab_screen, send_close_request
@@ -225,6 +226,7 @@ class Bed:
                             "checkout." + self.settings["payment_domain"], "www.example.org"]
         self.own_children, self.services, self.runs, self.mounts = set(), [], [], []
         self.run_count = self.shot_count = 0
+        self.compositor = None
         self.folder = Path(tempfile.mkdtemp(prefix="corvadel-e2e-"))
         self.web = Web()
         self.web.serve_page(self.game_url, "game.html")
@@ -315,10 +317,10 @@ class Bed:
         self.own_children.add(service.pid)
         return service
 
-    def _start_service(self, command):
+    def _start_service(self, command, **kwargs):
         """Starts a server that writes where to reach it to the fd given as {fd}; returns that."""
         read_end, write_end = os.pipe()
-        self._spawn([p.format(fd=write_end) for p in command], pass_fds=[write_end])
+        self._spawn([p.format(fd=write_end) for p in command], pass_fds=[write_end], **kwargs)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
             answer = pipe.readline().strip()
@@ -338,8 +340,14 @@ class Bed:
         self.display = f":{number}"
 
     def session_bus(self):
-        """A private D-Bus session bus (these machines have none); returns its address."""
-        return self._start_service(["dbus-daemon", "--session", "--nofork", "--print-address={fd}"])
+        """A private D-Bus session bus (these machines have none); returns its address. The
+        services it starts keep their settings in a home of their own, not this user's."""
+        home = self.new_home()
+        lay_out_home(home)
+        return self._start_service(["dbus-daemon", "--session", "--nofork", "--print-address={fd}"],
+                                   env={**os.environ, "HOME": str(home), "XDG_CONFIG_HOME": str(home / "config"),
+                                        "XDG_CACHE_HOME": str(home / "cache"),
+                                        "XDG_RUNTIME_DIR": str(home / "runtime")})
 
     def window_manager(self):
         """Starts a small window manager on the display, for what only one does: full
@@ -353,6 +361,33 @@ class Bed:
                     env={**os.environ, "DISPLAY": self.display, "HOME": str(home)})
         wait_until(lambda: self.x_property("_NET_SUPPORTING_WM_CHECK"), 20,
                    "the window manager to start")
+
+    def wayland_compositor(self):
+        """Starts a headless Wayland compositor beside the X server (see compositor.py) and
+        returns it once it answers; the tests of one bed share it."""
+        if self.compositor is None:
+            compositor = Compositor(self.folder / "compositor", SCREEN, self.artifacts / "compositor.log")
+            self.services.append(compositor.process)
+            self.own_children.add(compositor.process.pid)
+            compositor.wait_until_ready(wait_until)
+            self.compositor = compositor
+        return self.compositor
+
+    def sound_server(self):
+        """Starts a sound server whose one output plays to nothing, once per bed; returns the
+        environment that makes a program play to it."""
+        folder = self.folder / "sound"
+        environment = {"PATH": os.environ["PATH"], "HOME": str(folder), "XDG_RUNTIME_DIR": str(folder),
+                       "PULSE_SERVER": f"unix:{folder / 'native'}"}
+        if not folder.exists():
+            folder.mkdir(mode=0o700)
+            self._spawn(["pulseaudio", "--daemonize=no", "--no-cpu-limit", "-n", "--exit-idle-time=-1",
+                         "--use-pid-file=no", "-L", "module-null-sink",
+                         "-L", f"module-native-protocol-unix auth-anonymous=1 socket={folder / 'native'}"],
+                        env=environment)
+            wait_until(lambda: subprocess.run(["pactl", "info"], env=environment, capture_output=True).returncode == 0,
+                       20, "the sound server to start")
+        return {"PULSE_SERVER": environment["PULSE_SERVER"]}
 
     def set_game_online(self, online):
         """Online, the game host answers; offline, its connections are refused."""

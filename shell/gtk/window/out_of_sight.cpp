@@ -208,7 +208,10 @@ gboolean on_visibility(GtkWidget* window, GdkEventVisibility* event, gpointer) {
 }
 
 void on_audio_change(GtkWindow* window) {
-  if (Sight* sight = sight_of(window)) update(*sight);
+  if (Sight* sight = sight_of(window)) {
+    trace(*sight, is_audible(sight->web_view) ? "audible" : "not audible");
+    update(*sight);
+  }
 }
 
 void trace_paint(GdkFrameClock*, gpointer window) {
