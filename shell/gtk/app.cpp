@@ -162,7 +162,9 @@ class GtkApp final : public App, public AppHandle {
   gtk::GObjectPtr<WebKitWebContext> web_context_;
   std::set<std::string> labels_;
   // Goes before what it tells reaches: the labels, the web context and the events.
-  gtk::ScreenReaderStarts screen_reader_starts_{[this] { tell_pages_a_screen_reader_cannot_hear_them(); }};
+  gtk::ScreenReaderWatch screen_reader_watch_{[this](bool running) {
+    if (running) tell_pages_a_screen_reader_cannot_hear_them();
+  }};
   bool set_up_ = false;
   Status setup_error_;
 };

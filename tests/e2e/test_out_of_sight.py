@@ -298,6 +298,12 @@ class OutOfSightOnWayland(SightTests, bed.BedTestCase):
         bed.wait_until(lambda: "Corvadel: out of sight" in self.program.stderr_text(), 10, "the frames to stop")
         self.assert_page_left_alone("out of sight with a screen reader", HELD_OUT_OF_SIGHT, event="visibilitychange")
 
+        # Once the screen reader stops, the window still out of sight hides its page.
+        mark = self.bed.web.mark()
+        self.set_screen_reader_running(False)
+        hidden = self.bed.web.wait_report(mark, page="sight", event="visibilitychange")
+        self.assertEqual(hidden["state"], "hidden")
+
     def test_each_out_of_sight_state_hides_the_page_until_it_is_seen_again(self):
         self.start()
         ways = {"on another workspace": (self.hide, self.show),

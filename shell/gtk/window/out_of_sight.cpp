@@ -3,6 +3,7 @@
 #include <gdk/gdkwayland.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "shell/gtk/window/screen_reader.h"
 
@@ -41,6 +42,8 @@ struct Sight {
   guint settle = 0;
   bool page_hidden = false;
   bool page_had_focus = false;
+  // A screen reader keeps a page whose frames stalled shown; one that stops lets it go.
+  std::optional<ScreenReaderWatch> reader = std::nullopt;
 
   ~Sight() {
     if (watch) g_source_remove(watch);
@@ -227,8 +230,10 @@ void start_tracing_frames(GtkWidget* window) {
 void on_realize(GtkWidget* window) {
   start_tracing_frames(window);
   if (!GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(window))) return;
-  watch_screen_reader();
-  if (Sight* sight = sight_of(window)) watch_frames(*sight);
+  Sight* sight = sight_of(window);
+  if (!sight) return;
+  sight->reader.emplace([sight](bool) { update(*sight); });
+  watch_frames(*sight);
 }
 
 }  // namespace

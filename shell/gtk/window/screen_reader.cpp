@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace shell::gtk {
@@ -11,19 +12,22 @@ namespace {
 // properties follow the bus's change notices.
 GDBusProxy* a11y_status = nullptr;
 bool a11y_status_requested = false;
-// What the report said last: a start is its turning to true.
+// What the report said last: a change is its turning.
 bool reader_was_running = false;
-std::vector<const ScreenReaderStarts*>& start_watchers() {
-  static std::vector<const ScreenReaderStarts*> watchers;
-  return watchers;
+std::vector<const ScreenReaderWatch*>& watches() {
+  static std::vector<const ScreenReaderWatch*> all;
+  return all;
 }
 
 void note_status_change(GDBusProxy*, GVariant*, const char* const*, gpointer) {
   const bool running = screen_reader_running();
-  const bool started = running && !reader_was_running;
+  if (running == reader_was_running) return;
   reader_was_running = running;
-  if (!started) return;
-  for (const auto* watcher : start_watchers()) watcher->started();
+  // A watch told may make or end others.
+  const auto told = watches();
+  for (const auto* watch : told) {
+    if (std::find(watches().begin(), watches().end(), watch) != watches().end()) watch->changed(running);
+  }
 }
 
 void keep_status(GObject*, GAsyncResult* result, gpointer) {
@@ -54,11 +58,11 @@ bool screen_reader_running() {
   return running;
 }
 
-ScreenReaderStarts::ScreenReaderStarts(std::function<void()> started) : started_(std::move(started)) {
-  start_watchers().push_back(this);
+ScreenReaderWatch::ScreenReaderWatch(std::function<void(bool running)> changed) : changed_(std::move(changed)) {
+  watches().push_back(this);
   watch_screen_reader();
 }
 
-ScreenReaderStarts::~ScreenReaderStarts() { std::erase(start_watchers(), this); }
+ScreenReaderWatch::~ScreenReaderWatch() { std::erase(watches(), this); }
 
 }  // namespace shell::gtk

@@ -11,19 +11,19 @@ void watch_screen_reader();
 // Whether a screen reader runs: false until the report is known.
 bool screen_reader_running();
 
-// Calls `started` each time the report turns from no screen reader to one
-// running, while it lives. Starts following the report.
-class ScreenReaderStarts {
+// Calls `changed` each time the report turns, from no screen reader to one
+// running or back, while it lives. Starts following the report.
+class ScreenReaderWatch {
  public:
-  explicit ScreenReaderStarts(std::function<void()> started);
-  ~ScreenReaderStarts();
-  ScreenReaderStarts(const ScreenReaderStarts&) = delete;
-  ScreenReaderStarts& operator=(const ScreenReaderStarts&) = delete;
+  explicit ScreenReaderWatch(std::function<void(bool running)> changed);
+  ~ScreenReaderWatch();
+  ScreenReaderWatch(const ScreenReaderWatch&) = delete;
+  ScreenReaderWatch& operator=(const ScreenReaderWatch&) = delete;
 
-  void started() const { started_(); }
+  void changed(bool running) const { changed_(running); }
 
  private:
-  std::function<void()> started_;
+  std::function<void(bool running)> changed_;
 };
 
 }  // namespace shell::gtk
