@@ -98,12 +98,15 @@ gboolean on_tick(GtkWidget* window, GdkFrameClock*, gpointer);
 
 void watch_frames(Sight& sight);
 
-// The page is shown again in the update phase of a frame, before that frame's
-// layout and paint, so the first frame seen already holds it.
+// Wayland: the next frame, if it comes, tells that the compositor shows the window.
 void act_at_next_frame(Sight& sight) {
   if (!sight.tick) sight.tick = gtk_widget_add_tick_callback(GTK_WIDGET(sight.window), on_tick, nullptr, nullptr);
 }
 
+// The page is shown again as soon as the window is known to be seen: before
+// the next frame's layout and paint, so the first frame seen already holds it.
+// (Waiting for that frame's tick instead costs some 170 ms after X11 maps a
+// window again, before its frame clock runs.)
 void update(Sight& sight) {
   if (should_hide_page(sight)) {
     if (!sight.page_hidden && !sight.settle) sight.settle = g_timeout_add(kSettleMs, hide_page, &sight);
@@ -113,7 +116,7 @@ void update(Sight& sight) {
     g_source_remove(sight.settle);
     sight.settle = 0;
   }
-  if (sight.page_hidden) act_at_next_frame(sight);
+  if (sight.page_hidden) show_page(sight);
 }
 
 gboolean on_tick(GtkWidget* window, GdkFrameClock*, gpointer) {
@@ -139,7 +142,6 @@ gboolean on_tick(GtkWidget* window, GdkFrameClock*, gpointer) {
     watch_frames(sight);
   }
   update(sight);
-  if (sight.page_hidden && !should_hide_page(sight)) show_page(sight);
   sight.tick = 0;
   return G_SOURCE_REMOVE;
 }
