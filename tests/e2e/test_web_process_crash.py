@@ -24,7 +24,10 @@ def wait_until_it_told_its_pid(pid):
     """A web process sends its pid through the socket named by its last argument, then
     closes that socket."""
     try:
-        fd = Path(f"/proc/{pid}/fd") / Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[-2].decode()
+        arguments = Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")
+        if len(arguments) < 2:
+            return  # ended: a process that has exited has no command line left
+        fd = Path(f"/proc/{pid}/fd") / arguments[-2].decode()
         socket = os.readlink(fd)
     except (FileNotFoundError, ProcessLookupError):
         return  # ended, or told already
