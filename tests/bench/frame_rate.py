@@ -3,7 +3,6 @@ compositor (where closing menus repaint the window), on a page that redraws a bo
 canvas every frame. Each run starts with a fresh home and measures exec -> the page's load,
 whether the page gets WebGL, and frames per second with a 2D canvas and with WebGL."""
 
-import argparse
 import statistics
 import sys
 from pathlib import Path
@@ -11,7 +10,6 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
 import bed  # noqa: E402  (the bed lives beside the end-to-end tests)
-import processes  # noqa: E402
 
 PAGE = Path(__file__).resolve().parent / "frames.html"
 
@@ -36,15 +34,10 @@ def summary(values, unit, decimals=0):
 
 
 def main():
-    bed.enter_namespaces()
-    processes.become_subreaper()
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", type=Path, default=Path("build"), help="the build folder")
+    parser = bed.bench_arguments(__doc__)
     parser.add_argument("--runs", type=int, default=5, help="measured runs")
     options = parser.parse_args()
-    build = options.build.resolve()
-    the_bed = bed.Bed(build / "src" / "corvadel-desktop", build / "tests" / "e2e" / "settings.json",
-                      build / "tests" / "bench" / "frame-rate-artifacts")
+    the_bed = bed.bench_bed(options.build.resolve(), "frame-rate")
     try:
         the_bed.web.serve(the_bed.game_url, PAGE.read_bytes())
         the_bed.window_manager()

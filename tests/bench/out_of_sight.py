@@ -4,7 +4,6 @@ Wayland compositor (sway). For the window shown and in each way out of sight the
 CPU seconds per second of the program's whole process tree and the page's frames and timer ticks
 per second; and how long the page takes to be visible again once the window is seen."""
 
-import argparse
 import os
 import subprocess
 import sys
@@ -26,7 +25,7 @@ def cpu_seconds(pids):
     total = 0
     for pid in pids:
         try:
-            fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+            fields = processes.stat_fields(pid)
         except (FileNotFoundError, ProcessLookupError):
             continue
         total += int(fields[11]) + int(fields[12])  # utime, stime
@@ -104,14 +103,7 @@ def wayland_rows(the_bed):
 
 
 def main():
-    bed.enter_namespaces()
-    processes.become_subreaper()
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", type=Path, default=Path("build"), help="the build folder")
-    options = parser.parse_args()
-    build = options.build.resolve()
-    the_bed = bed.Bed(build / "src" / "corvadel-desktop", build / "tests" / "e2e" / "settings.json",
-                      build / "tests" / "bench" / "out-of-sight-artifacts")
+    the_bed = bed.bench_bed(bed.bench_arguments(__doc__).parse_args().build.resolve(), "out-of-sight")
     try:
         the_bed.web.serve(the_bed.game_url, PAGE.read_bytes())
         rows = x11_rows(the_bed) + wayland_rows(the_bed)

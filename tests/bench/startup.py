@@ -7,8 +7,6 @@ game URL, exec -> the game page's load event (the page's own clock, which is the
 machine's), and the Pss of the whole process tree two seconds after that load.
 """
 
-import argparse
-import shutil
 import statistics
 import subprocess
 import sys
@@ -76,17 +74,11 @@ def stripped_size(program):
 
 
 def main():
-    bed.enter_namespaces()
-    processes.become_subreaper()
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", type=Path, default=Path("build"), help="the build folder")
+    parser = bed.bench_arguments(__doc__)
     parser.add_argument("--runs", type=int, default=7, help="measured runs of each peer")
     options = parser.parse_args()
     build = options.build.resolve()
-    program = build / "src" / "corvadel-desktop"
-    artifacts = build / "tests" / "bench" / "startup-artifacts"
-    shutil.rmtree(artifacts, ignore_errors=True)
-    the_bed = bed.Bed(program, build / "tests" / "e2e" / "settings.json", artifacts)
+    the_bed = bed.bench_bed(build, "startup")
     runs = {name: [] for name in peers(build)}
     try:
         for round_number in range(options.runs + 1):  # round 0 warms the caches up
@@ -100,7 +92,7 @@ def main():
             print(f"round {round_number}/{options.runs} done", file=sys.stderr, flush=True)
     finally:
         the_bed.close()
-    report(runs, options.runs, stripped_size(program))
+    report(runs, options.runs, stripped_size(the_bed.program))
 
 
 def report(runs, count, stripped):

@@ -651,6 +651,24 @@ class BedTestCase(unittest.TestCase):
 OPTIONS = None
 
 
+def bench_arguments(script_doc):
+    """The command line of a benchmark script: --build, to which the script adds its own."""
+    parser = argparse.ArgumentParser(description=script_doc.splitlines()[0])
+    parser.add_argument("--build", type=Path, default=Path("build"), help="the build folder")
+    return parser
+
+
+def bench_bed(build, name):
+    """For a benchmark script, its options read: enters the bed's namespaces and makes a
+    bed around the program built in build, keeping this run's screenshots and logs in
+    the build's tests/bench/NAME-artifacts."""
+    enter_namespaces()
+    become_subreaper()
+    artifacts = build / "tests" / "bench" / f"{name}-artifacts"
+    shutil.rmtree(artifacts, ignore_errors=True)
+    return Bed(build / "src" / "corvadel-desktop", build / "tests" / "e2e" / "settings.json", artifacts)
+
+
 def parse_options(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True, help="the program to test")
