@@ -309,10 +309,10 @@ class Bed:
             except OSError:
                 pass  # full
 
-    def _spawn(self, command, **kwargs):
-        """Starts a process that runs until the bed closes."""
+    def _spawn(self, command, output=subprocess.DEVNULL, **kwargs):
+        """Starts a process that runs until the bed closes, its output going to output."""
         service = subprocess.Popen([*DIE_WITH_BED, *command], stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kwargs)
+                                   stdout=output, stderr=output, **kwargs)
         self.services.append(service)
         self.own_children.add(service.pid)
         return service
@@ -366,9 +366,8 @@ class Bed:
         """Starts a headless Wayland compositor beside the X server (see compositor.py) and
         returns it once it answers; the tests of one bed share it."""
         if self.compositor is None:
-            compositor = Compositor(self.folder / "compositor", SCREEN, self.artifacts / "compositor.log")
-            self.services.append(compositor.process)
-            self.own_children.add(compositor.process.pid)
+            compositor = Compositor(self.folder / "compositor", SCREEN, self.artifacts / "compositor.log",
+                                    self._spawn)
             compositor.wait_until_ready(wait_until)
             self.compositor = compositor
         return self.compositor

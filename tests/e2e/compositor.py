@@ -11,7 +11,6 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from processes import DIE_WITH_BED
 
 # The bed's own windows are tiled on this workspace; others are empty until a test moves
 # a window there.
@@ -19,9 +18,10 @@ SHOWN_WORKSPACE = "1"
 
 
 class Compositor:
-    """A running sway on an output of size, its sockets in folder (mode 0700)."""
+    """A running sway on an output of size, its sockets in folder (mode 0700), started by
+    spawn (the bed's way to start a process that runs until it closes)."""
 
-    def __init__(self, folder, size, log):
+    def __init__(self, folder, size, log, spawn):
         self.folder = Path(folder)
         self.folder.mkdir(mode=0o700)
         config = self.folder / "config"
@@ -32,9 +32,8 @@ class Compositor:
                        "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
         self.log = Path(log)
         with open(self.log, "wb") as output:
-            self.process = subprocess.Popen([*DIE_WITH_BED, "unshare", "--user", "sway", "--config", str(config)],
-                                            env=environment, stdin=subprocess.DEVNULL, stdout=output,
-                                            stderr=output)
+            self.process = spawn(["unshare", "--user", "sway", "--config", str(config)], output=output,
+                                 env=environment)
 
     def wait_until_ready(self, wait_until):
         """Returns once sway answers on its socket; skips the test with sway's last words
